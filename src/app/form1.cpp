@@ -1,0 +1,142 @@
+#include "app/form1.h"
+
+#include "app/form2.h"
+#include "app/layout.h"
+#include "app/logo.h"
+
+namespace frac {
+
+TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std::move(env)) {
+  st.dossier = env_.dossier;
+  setBounds({0, 0, 1167, 688});
+  setCaption("Titre");
+  setColor(0xFFAEF9);
+  borderless = true;
+  centred = true;
+  buildFromLayout(*this, mainLayout());
+  bindLayout();
+
+  Image2->png = logoPng();
+  Image2->setHint("https://example.org/fractions");
+  Image2->setShowHint(true);
+
+  Timer1 = make<Timer>("Timer1");
+  Timer1->setInterval(456);
+  Timer1->OnTimer = [this](Component* s) { Timer1Timer(s); };
+  Timer2 = make<Timer>("Timer2");
+  Timer2->setEnabled(false);
+  Timer2->setInterval(1000);
+  Timer2->OnTimer = [this](Component* s) { Timer2Timer(s); };
+  Timer3 = make<Timer>("Timer3");
+  Timer3->setEnabled(false);
+  Timer3->setInterval(250);
+  Timer3->OnTimer = [this](Component* s) { Timer3Timer(s); };
+
+  auto item = [this](const char* name, const char* caption, MenuItem* parent,
+                     void (TForm1::*handler)(Component*)) {
+    auto* m = make<MenuItem>(name, caption, parent);
+    if (handler) m->OnClick = [this, handler](Component* s) { (this->*handler)(s); };
+    if (!parent) menu.push_back(m);
+    return m;
+  };
+  MenuItem3 = item("MenuItem3", "Fichier", nullptr, nullptr);
+  MenuItem5 = item("MenuItem5", "Niveau précédent", MenuItem3, &TForm1::MenuItem5Click);
+  MenuItem7 = item("MenuItem7", "Niveau suivant", MenuItem3, &TForm1::MenuItem7Click);
+  MenuItem6 = item("MenuItem6", "Changer de joueur", MenuItem3, &TForm1::MenuItem6Click);
+  MenuItem8 = item("MenuItem8", "Affichage", MenuItem3, nullptr);
+  MenuItem8->setEnabled(false);
+  MenuItem9 = item("MenuItem9", "Fond plein écran", MenuItem8, &TForm1::MenuItem9Click);
+  MenuItem10 = item("MenuItem10", "Déplaçable", MenuItem8, &TForm1::MenuItem10Click);
+  MenuItem4 = item("MenuItem4", "Quitter", MenuItem3, &TForm1::MenuItem4Click);
+  MenuItem1 = item("MenuItem1", "Information", nullptr, &TForm1::MenuItem1Click);
+  MenuItem2 = item("MenuItem2", "A propos ...", MenuItem1, &TForm1::MenuItem2Click);
+
+  OnCreate = [this](Component* s) { FormCreate(s); };
+  OnClose = [this](Component* s, CloseAction& a) { FormClose(s, a); };
+}
+
+TForm1::~TForm1() {
+  // The board panel is a run-time component; drop the pieces with it.
+  pieces.clear();
+}
+
+void TForm1::bindLayout() {
+  auto get = [this]<class T>(T*& field, const char* name) {
+    field = find<T>(name);
+    if (!field) throw std::logic_error(std::string("layout: missing ") + name);
+  };
+  get(ShSelec2, "ShSelec2");
+  get(ShSelec, "ShSelec");
+  get(Label1, "Label1");
+  get(Ldivid, "Ldivid");
+  get(Lbarre, "Lbarre");
+  get(Ldiviz, "Ldiviz");
+  get(Lunite, "Lunite");
+  get(LSelec, "LSelec");
+  get(Shape1, "Shape1");
+  get(LBouts, "LBouts");
+  get(EdEfface1, "EdEfface1");
+  get(LiBilan, "LiBilan");
+  get(Eunite, "Eunite");
+  get(BitEffacer, "BitEffacer");
+  get(BitAucun, "BitAucun");
+  get(BitTout, "BitTout");
+  get(Panel2, "Panel2");
+  get(BitBtn5, "BitBtn5");
+  get(Panel1, "Panel1");
+  get(gauge, "gauge");
+  get(Fini, "Fini");
+  get(Label4, "Label4");
+  get(BitBtn2, "BitBtn2");
+  get(BitBtn3, "BitBtn3");
+  get(BitBtn4, "BitBtn4");
+  get(Entree, "Entree");
+  get(Shape2, "Shape2");
+  get(Image2, "Image2");
+  get(Label3, "Label3");
+  get(Label2, "Label2");
+  get(ComboBox1, "ComboBox1");
+  get(BitBtn1, "BitBtn1");
+  get(Edit2, "Edit2");
+  get(Button5, "Button5");
+  get(ListBox1, "ListBox1");
+  get(ListBox2, "ListBox2");
+  get(BitBtn12, "BitBtn12");
+  get(commence, "commence");
+  get(BitBtn6, "BitBtn6");
+  get(BitBtn7, "BitBtn7");
+  get(BitBtn8, "BitBtn8");
+  get(BitBtn9, "BitBtn9");
+  get(BitBtn10, "BitBtn10");
+  get(BitBtn11, "BitBtn11");
+  get(BitEffacer2, "BitEffacer2");
+}
+
+Date TForm1::today() const {
+  if (env_.today) return env_.today->today();
+  return SystemDate().today();
+}
+
+void TForm1::FormCreate(Component*) {
+  Toutdebut();
+  app().Randomize();
+  st.joueur = "null";
+  Label3->setCaption(
+      "Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
+}
+
+void TForm1::FormClose(Component*, CloseAction&) { sauveResultat(); }
+
+void TForm1::MenuItem9Click(Component*) {
+  if (Form2) Form2->Show();
+}
+
+void TForm1::MenuItem10Click(Component*) {
+  if (Form2) {
+    Form2->setVisible(false);
+    app().backend().hideForm(*Form2);
+  }
+  keptOnTop = false;
+}
+
+}  // namespace frac

@@ -1,0 +1,199 @@
+#pragma once
+// The main window: every component of the layout, the shared program state and every
+// operation. The operations are defined in the folder of their subsystem (board/cutting.cpp
+// defines decouperShapes, players/results.cpp sauveResultat, ...).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/state.h"
+#include "board/pieces.h"
+#include "components/application.h"
+#include "components/components.h"
+#include "players/playerfile.h"
+
+namespace frac {
+
+class TForm2;
+
+// Where the program keeps its data, and today's date: the program's own, or a test's.
+struct Environment {
+  std::string dossier = "./Eleves/KOBA1/";
+  const DateSource* today = nullptr;  // the system's local date when null
+  std::string author = "";
+  std::string contact = "";
+};
+
+class TForm1 : public Form {
+ public:
+  TForm1(Application& app, Environment env = {});
+  ~TForm1() override;
+
+  ProgramState st;
+  PieceStore pieces;
+  TForm2* Form2 = nullptr;
+
+  // ---- Components of the layout
+  Shape* ShSelec2 = nullptr;
+  Shape* ShSelec = nullptr;
+  Label* Label1 = nullptr;
+  Label* Ldivid = nullptr;
+  Label* Lbarre = nullptr;
+  Label* Ldiviz = nullptr;
+  Label* Lunite = nullptr;
+  Label* LSelec = nullptr;
+  Shape* Shape1 = nullptr;
+  Label* LBouts = nullptr;
+  Edit* EdEfface1 = nullptr;
+  Memo* LiBilan = nullptr;
+  Edit* Eunite = nullptr;
+  Button* BitEffacer = nullptr;
+  Button* BitAucun = nullptr;
+  Button* BitTout = nullptr;
+  Panel* Panel2 = nullptr;
+  Button* BitBtn5 = nullptr;
+  Panel* Panel1 = nullptr;
+  Label* gauge = nullptr;
+  Panel* Fini = nullptr;
+  Label* Label4 = nullptr;
+  Button* BitBtn2 = nullptr;
+  Button* BitBtn3 = nullptr;
+  Button* BitBtn4 = nullptr;
+  Panel* Entree = nullptr;
+  Shape* Shape2 = nullptr;
+  Image* Image2 = nullptr;
+  Label* Label3 = nullptr;
+  Label* Label2 = nullptr;
+  ComboBox* ComboBox1 = nullptr;
+  Button* BitBtn1 = nullptr;
+  Edit* Edit2 = nullptr;
+  Button* Button5 = nullptr;
+  ListBox* ListBox1 = nullptr;
+  ListBox* ListBox2 = nullptr;
+  Button* BitBtn12 = nullptr;
+  Button* commence = nullptr;
+  Button* BitBtn6 = nullptr;
+  Button* BitBtn7 = nullptr;
+  Button* BitBtn8 = nullptr;
+  Button* BitBtn9 = nullptr;
+  Button* BitBtn10 = nullptr;
+  Button* BitBtn11 = nullptr;
+  Button* BitEffacer2 = nullptr;
+  Timer* Timer1 = nullptr;
+  Timer* Timer2 = nullptr;
+  Timer* Timer3 = nullptr;
+  MenuItem* MenuItem3 = nullptr;
+  MenuItem* MenuItem5 = nullptr;
+  MenuItem* MenuItem7 = nullptr;
+  MenuItem* MenuItem6 = nullptr;
+  MenuItem* MenuItem8 = nullptr;
+  MenuItem* MenuItem9 = nullptr;
+  MenuItem* MenuItem10 = nullptr;
+  MenuItem* MenuItem4 = nullptr;
+  MenuItem* MenuItem1 = nullptr;
+  MenuItem* MenuItem2 = nullptr;
+
+  // Made at run time: the board panel "FPanel1" while a board exists.
+  Panel* Dpanel = nullptr;
+
+  // ---- Start-up, close, backdrop commands
+  void FormCreate(Component* sender);
+  void FormClose(Component* sender, CloseAction& action);
+  void MenuItem9Click(Component* sender);
+  void MenuItem10Click(Component* sender);
+
+  // ---- Level table and screen reset
+  void leniveau();
+  void reinitialiser();
+  void jouer();
+
+  // ---- Game flow and navigation
+  void BitBtn1Click(Component* sender);
+  void BitBtn12Click(Component* sender);
+  void ComboBox1Change(Component* sender);
+  void Edit2DblClick(Component* sender);
+  void commenceClick(Component* sender);
+  void BitBtn2Click(Component* sender);
+  void BitBtn3Click(Component* sender);
+  void BitBtn4Click(Component* sender);
+  void MenuItem5Click(Component* sender);
+  void MenuItem7Click(Component* sender);
+  void MenuItem6Click(Component* sender);
+  void MenuItem4Click(Component* sender);
+  void MenuItem1Click(Component* sender);
+  void MenuItem2Click(Component* sender);
+
+  // ---- Strip board
+  void LeNouveau(std::int32_t n);
+  void detruireTout();
+  void creerPanel();
+  void creerShapes(std::int32_t n);
+  void BitBtn6Click(Component* sender);
+  void EuniteExit(Component* sender);
+  void EuniteKeyPress(Component* sender, char32_t& key);
+
+  // ---- Cutting
+  void BitBtn7Click(Component* sender);
+  void BitBtn8Click(Component* sender);
+  void BitBtn9Click(Component* sender);
+  void BitBtn10Click(Component* sender);
+  void BitBtn11Click(Component* sender);
+  void decouperShapes(int k);
+  void fractionnerShape(std::uint32_t piece, int k);
+  // Most pieces a board may hold: a cut that would pass it is refused.
+  static constexpr std::uint32_t kMaxPieces = 1'000'000;
+
+  // ---- Selecting and erasing
+  void FShapeMouseDown(std::uint32_t piece, MouseButton button, int x, int y);
+  void BitToutClick(Component* sender);
+  void BitAucunClick(Component* sender);
+  void BitEffacerClick(Component* sender);
+  void BitEffacer2Click(Component* sender);
+  void effaceQte(std::int32_t n);
+  void EdEfface1KeyPress(Component* sender, char32_t& key);
+  void EdEfface1Exit(Component* sender);
+  void effacerSelec();
+  void afficherSelec();
+
+  // ---- Board summary
+  void Bilan();
+  void affichageFractionnaire(const std::string& numerateur, const std::string& denominateur);
+
+  // ---- Exercises
+  void proposer();
+  void proposerAc1();
+  void proposerAc2();
+  void Timer1Timer(Component* sender);
+  void Timer3Timer(Component* sender);
+
+  // ---- Answer check and level clock
+  void BitBtn5Click(Component* sender);
+  void verifier();
+  bool BilanAc1();
+  bool BilanAc2();
+  void Timer2Timer(Component* sender);
+
+  // ---- Players and results
+  void Toutdebut();
+  void Button5Click(Component* sender);
+  void inscrit(const std::string& nom, const std::string& niv, const std::string& dir);
+  void chargeinfos();
+  void enregistrer(const std::string& nom, const std::string& ligne);
+  void gaugeProgress(std::int32_t v);
+  void lescore(std::int32_t n);
+  void sauveResultat();
+
+  const Environment& environment() const { return env_; }
+  Date today() const;
+
+ private:
+  void buildLayout();
+  void bindLayout();
+  // Repaint the board area of these pieces.
+  void invalidatePiece(std::uint32_t i);
+  void invalidateBoard();
+  Environment env_;
+};
+
+}  // namespace frac

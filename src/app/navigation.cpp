@@ -1,0 +1,105 @@
+// Moving between the entry panel, the working screen and the end-of-level panel, and the
+// menu commands.
+#include "app/form1.h"
+
+namespace frac {
+
+void TForm1::BitBtn1Click(Component*) {
+  commence->setVisible(true);
+  BitBtn5->setVisible(true);
+  BitBtn6->setEnabled(false);
+  Label1->setCaption("Consigne.");
+  if (playerFileExists(st.dossier, st.joueur)) jouer();
+  effacerSelec();
+}
+
+void TForm1::commenceClick(Component*) {
+  commence->setVisible(false);
+  st.dejaEnregistre = 0;
+  leniveau();
+  BitBtn5->setEnabled(true);
+  BitBtn6->setEnabled(true);
+  Timer2->setEnabled(true);
+  Timer3->setEnabled(false);
+  proposer();
+}
+
+void TForm1::BitBtn2Click(Component*) {
+  Fini->setVisible(false);
+  jouer();
+}
+
+void TForm1::BitBtn3Click(Component*) {
+  Fini->setVisible(false);
+  Entree->setVisible(true);
+}
+
+void TForm1::BitBtn4Click(Component*) { app().Terminate(); }
+
+void TForm1::BitBtn12Click(Component*) {
+  Entree->setVisible(false);
+  commence->setVisible(false);
+  BitBtn5->setVisible(false);
+  BitBtn6->setEnabled(true);
+  Label1->setCaption("Mode apprentissage.");
+  st.joueur = "null";
+}
+
+void TForm1::ComboBox1Change(Component*) { chargeinfos(); }
+
+void TForm1::Edit2DblClick(Component*) {
+  Edit2->setText("");
+  Edit2->SetFocus();
+}
+
+void TForm1::MenuItem5Click(Component*) {
+  if (Entree->Visible() || st.joueur == "null") return;
+  if (st.niveau > 1) {
+    detruireTout();
+    effacerSelec();
+    BitBtn5->setEnabled(false);
+    sauveResultat();
+    st.niveau = st.niveau - 1;
+    jouer();
+  }
+  Fini->setVisible(false);
+}
+
+void TForm1::MenuItem7Click(Component*) {
+  if (Entree->Visible() || st.joueur == "null") return;
+  if (st.niveau < 10) {
+    detruireTout();
+    effacerSelec();
+    BitBtn5->setEnabled(false);
+    sauveResultat();
+    st.niveau = st.niveau + 1;
+    jouer();
+  }
+  Fini->setVisible(false);
+}
+
+void TForm1::MenuItem6Click(Component*) {
+  if (Fini->Visible()) return;
+  detruireTout();
+  effacerSelec();
+  Timer2->setEnabled(false);
+  Timer3->setEnabled(false);
+  BitBtn5->setEnabled(false);
+  sauveResultat();
+  Entree->setVisible(true);
+  commence->setVisible(false);
+}
+
+void TForm1::MenuItem4Click(Component*) {
+  sauveResultat();
+  app().Terminate();
+}
+
+void TForm1::MenuItem1Click(Component*) {}
+
+void TForm1::MenuItem2Click(Component*) {
+  app().ShowMessage("Ce logiciel vous est proposé par " + environment().author + "\r" +
+                    environment().contact);
+}
+
+}  // namespace frac

@@ -1,0 +1,22 @@
+#include "app/program.h"
+
+namespace frac {
+
+Program::Program(Backend& backend, Clock& clock, Environment env) : app(backend, clock) {
+  form1 = std::make_unique<TForm1>(app, std::move(env));
+  form2 = std::make_unique<TForm2>(app, *form1);
+  form1->Form2 = form2.get();
+}
+
+void Program::start() {
+  app.dispatch([&] { form1->OnCreate(form1.get()); });
+  app.dispatch([&] { form2->OnCreate(form2.get()); });
+  if (!app.Terminated()) form1->Show();
+}
+
+void Program::run() {
+  start();
+  if (!app.Terminated()) app.backend().run();
+}
+
+}  // namespace frac

@@ -1,0 +1,105 @@
+#pragma once
+// The application object: the backend the components live on, the clock their timers tick
+// from, event dispatch with the error box, message boxes, the random generator and the
+// screen size.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "components/types.h"
+
+namespace frac {
+
+class Control;
+class Form;
+
+// Where timers tick from: GLib's main loop in the program, a virtual clock in tests.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Calls tick every intervalMs from now on, until stopped; returns a non-zero handle.
+  virtual std::uint64_t start(int intervalMs, std::function<void()> tick) = 0;
+  virtual void stop(std::uint64_t handle) = 0;
+  // Milliseconds since an arbitrary origin.
+  virtual std::int64_t now() const = 0;
+};
+
+// A clock that only moves when told: timers due within the advance tick in order.
+class VirtualClock : public Clock {
+ public:
+  std::uint64_t start(int intervalMs, std::function<void()> tick) override;
+  void stop(std::uint64_t handle) override;
+  std::int64_t now() const override { return now_; }
+  // Moves time forward by ms, ticking every timer that falls due on the way. May be called
+  // from inside a tick (as a nested message loop would).
+  void advance(std::int64_t ms);
+  // Moves to the next due tick and fires it; false when no timer runs.
+  bool advanceToNext();
+  bool anyRunning() const { return !timers_.empty(); }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    int interval;
+    std::int64_t due;
+    std::function<void()> tick;
+  };
+  std::int64_t now_ = 0;
+  std::uint64_t nextId_ = 1;
+  std::vector<Entry> timers_;
+};
+
+// What the program's windows are shown with: real widgets, or nothing at all.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Makes the widgets of a form and of every control on it.
+  virtual void showForm(Form& f) = 0;
+  virtual void hideForm(Form& f) = 0;
+  // A control made after its form was shown gets its widget.
+  virtual void controlAdded(Control& c) = 0;
+  virtual void formChanged(Form& f) = 0;  // caption, place, size
+  // A modal box with one OK button; runs a nested loop in which timers keep ticking.
+  virtual void showMessage(const std::string& text) = 0;
+  // The error box: true for OK (carry on), false for Cancel (end the program).
+  virtual bool showError(const std::string& text) = 0;
+  virtual void run() = 0;
+  virtual void quit() = 0;
+  virtual Size screenSize() const = 0;
+};
+
+class Application {
+ public:
+  Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
+  Backend& backend() const { return backend_; }
+  Clock& clock() const { return clock_; }
+
+  // Runs an event handler: an exception that leaves it is shown in the error box; OK
+  // carries on, Cancel ends the program. Nothing runs once the program is ending.
+  void dispatch(const std::function<void()>& handler);
+
+  void ShowMessage(const std::string& text);
+  // The main window is the first form shown through Run.
+  void Run(Form& mainForm);
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Seeds the generator from the clock, once at start-up; tests seed it themselves.
+  void Randomize();
+  void seed(std::uint64_t s) { rng_.seed(s); }
+  // Uniform over 0 .. n - 1 (0 when n < 1).
+  int Random(int n);
+
+  Size Screen() const { return backend_.screenSize(); }
+
+ private:
+  Backend& backend_;
+  Clock& clock_;
+  bool terminated_ = false;
+  std::mt19937_64 rng_{0};
+};
+
+}  // namespace frac

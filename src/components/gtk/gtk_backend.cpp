@@ -1,0 +1,811 @@
+#include "components/gtk/gtk_backend.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace frac {
+
+namespace {
+
+GdkColor gdkColor(TColor c) {
+  GdkColor g{};
+  g.red = static_cast<guint16>(redOf(c) * 257);
+  g.green = static_cast<guint16>(greenOf(c) * 257);
+  g.blue = static_cast<guint16>(blueOf(c) * 257);
+  return g;
+}
+
+TColor lighter(TColor c) {
+  auto up = [](int v) { return std::min(255, v + (255 - v) / 3); };
+  return rgb(up(redOf(c)), up(greenOf(c)), up(blueOf(c)));
+}
+
+void applyFont(GtkWidget* w, const Font& f) {
+  PangoFontDescription* d = newFontDescription(f);
+  gtk_widget_modify_font(w, d);
+  pango_font_description_free(d);
+}
+
+void applyFg(GtkWidget* w, TColor c) {
+  GdkColor g = gdkColor(c);
+  for (GtkStateType s : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE, GTK_STATE_SELECTED})
+    gtk_widget_modify_fg(w, s, &g);
+}
+
+gint toInt(int v) { return static_cast<gint>(v); }
+
+// Base of every peer: the control, its outer widget, and the widget that takes the
+// control's size and place in the parent's fixed container.
+class GtkPeer : public Peer {
+ public:
+  GtkPeer(GtkBackend& be, Control& c, GtkWidget* outer) : be_(be), c_(c), outer_(outer) {
+    g_object_add_weak_pointer(G_OBJECT(outer_), reinterpret_cast<gpointer*>(&outer_));
+    be_.registerWidget(c_, outer_);
+  }
+  ~GtkPeer() override {
+    be_.forgetWidget(c_);
+    if (outer_) {
+      g_object_remove_weak_pointer(G_OBJECT(outer_), reinterpret_cast<gpointer*>(&outer_));
+      gtk_widget_destroy(outer_);
+    }
+  }
+  void changed(Change what) override {
+    if (!outer_) return;
+    ++pushing_;
+    apply(what);
+    --pushing_;
+  }
+  void pushAll() {
+    for (Change c : {Change::Bounds, Change::Font, Change::Color, Change::Text, Change::Items,
+                     Change::Hint, Change::Enabled, Change::Visible})
+      changed(c);
+  }
+  void setFocus() override {
+    if (outer_ && focusWidget()) gtk_widget_grab_focus(focusWidget());
+  }
+  GtkWidget* outer() const { return outer_; }
+  bool pushing() const { return pushing_ > 0; }
+  Control& control() const { return c_; }
+
+ protected:
+  virtual GtkWidget* focusWidget() const { return outer_; }
+  virtual void apply(Change what) {
+    switch (what) {
+      case Change::Bounds: {
+        gtk_widget_set_size_request(outer_, std::max(0, c_.Width()), std::max(0, c_.Height()));
+        GtkWidget* parent = gtk_widget_get_parent(outer_);
+        if (parent && GTK_IS_FIXED(parent))
+          gtk_fixed_move(GTK_FIXED(parent), outer_, toInt(c_.Left()), toInt(c_.Top()));
+        break;
+      }
+      case Change::Visible:
+        if (c_.Visible())
+          gtk_widget_show(outer_);
+        else
+          gtk_widget_hide(outer_);
+        break;
+      case Change::Enabled:
+        gtk_widget_set_sensitive(outer_, c_.Enabled());
+        break;
+      case Change::Hint:
+        if (c_.ShowHint() && !c_.Hint().empty())
+          gtk_widget_set_tooltip_text(outer_, displayText(c_.Hint()).c_str());
+        else
+          gtk_widget_set_has_tooltip(outer_, FALSE);
+        break;
+      default:
+        break;
+    }
+  }
+  GtkBackend& be_;
+  Control& c_;
+  GtkWidget* outer_;
+  int pushing_ = 0;
+};
+
+// ---- containers: a fixed container with its own window, painted by the component.
+
+gboolean onContainerExpose(GtkWidget* w, GdkEventExpose* ev, gpointer data) {
+  auto* cont = static_cast<Container*>(data);
+  if (ev->window != w->window) return FALSE;
+  cairo_t* cr = gdk_cairo_create(w->window);
+  gdk_cairo_region(cr, ev->region);
+  cairo_clip(cr);
+  cont->paint(cr, {ev->area.x, ev->area.y, ev->area.width, ev->area.height});
+  cairo_destroy(cr);
+  return FALSE;  // the children draw next, above
+}
+
+gboolean onContainerPress(GtkWidget* w, GdkEventButton* ev, gpointer data) {
+  auto* cont = static_cast<Container*>(data);
+  if (ev->window != w->window || ev->type != GDK_BUTTON_PRESS) return FALSE;
+  MouseButton b = ev->button == 3 ? MouseButton::Right
+                  : ev->button == 2 ? MouseButton::Middle
+                                    : MouseButton::Left;
+  cont->mouseDown(b, static_cast<int>(ev->x), static_cast<int>(ev->y));
+  return cont->OnMouseDown != nullptr;
+}
+
+gboolean onContainerTooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tip, gpointer data) {
+  auto* cont = static_cast<Container*>(data);
+  if (!cont->OnTooltip) return FALSE;
+  std::optional<std::string> text = cont->OnTooltip(x, y);
+  if (!text) return FALSE;
+  gtk_tooltip_set_text(tip, displayText(*text).c_str());
+  return TRUE;
+}
+
+class ContainerPeer : public GtkPeer {
+ public:
+  ContainerPeer(GtkBackend& be, Container& c, GtkWidget* fixed) : GtkPeer(be, c, fixed) {
+    gtk_fixed_set_has_window(GTK_FIXED(fixed), TRUE);
+    gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_EXPOSURE_MASK);
+    g_signal_connect(fixed, "expose-event", G_CALLBACK(onContainerExpose), &c);
+    g_signal_connect(fixed, "button-press-event", G_CALLBACK(onContainerPress), &c);
+    gtk_widget_set_has_tooltip(fixed, c.OnTooltip != nullptr);
+    g_signal_connect(fixed, "query-tooltip", G_CALLBACK(onContainerTooltip), &c);
+  }
+  void invalidate(const Rect& r) override {
+    if (outer_ && outer_->window && !r.empty()) {
+      GdkRectangle g{r.left, r.top, r.width, r.height};
+      gdk_window_invalidate_rect(outer_->window, &g, FALSE);
+    }
+  }
+
+ protected:
+  void apply(Change what) override {
+    if (what == Change::Color) {
+      auto color = control().Color();
+      if (color) {
+        GdkColor g = gdkColor(*color);
+        gtk_widget_modify_bg(outer_, GTK_STATE_NORMAL, &g);
+      }
+      invalidate({0, 0, control().Width(), control().Height()});
+      return;
+    }
+    if (what == Change::Hint) {
+      gtk_widget_set_has_tooltip(outer_, static_cast<Container&>(control()).OnTooltip != nullptr);
+      return;
+    }
+    GtkPeer::apply(what);
+  }
+};
+
+// The form's client area: the fixed inside the window, below the menu bar.
+class FormPeer : public ContainerPeer {
+ public:
+  FormPeer(GtkBackend& be, Form& f, GtkWidget* fixed, GtkWidget* window)
+      : ContainerPeer(be, f, fixed), window_(window) {}
+
+ protected:
+  void apply(Change what) override {
+    Form& f = static_cast<Form&>(control());
+    switch (what) {
+      case Change::Text:
+        gtk_window_set_title(GTK_WINDOW(window_), displayText(f.Caption()).c_str());
+        break;
+      case Change::Bounds:
+        be_.formChanged(f);
+        break;
+      case Change::Visible:
+      case Change::Hint:
+        break;
+      case Change::Enabled:
+        gtk_widget_set_sensitive(window_, f.Enabled());
+        break;
+      default:
+        ContainerPeer::apply(what);
+    }
+  }
+  GtkWidget* window_;
+};
+
+// ---- labels: a real label over the painted background.
+
+class LabelPeer : public GtkPeer {
+ public:
+  LabelPeer(GtkBackend& be, Label& l, GtkWidget* w) : GtkPeer(be, l, w) {}
+
+ protected:
+  void apply(Change what) override {
+    auto& l = static_cast<Label&>(control());
+    switch (what) {
+      case Change::Text:
+        gtk_label_set_text(GTK_LABEL(outer_), displayText(l.Caption()).c_str());
+        break;
+      case Change::Font:
+        applyFont(outer_, l.Font());
+        applyFg(outer_, l.Font().color);
+        gtk_label_set_justify(GTK_LABEL(outer_), l.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
+        gtk_misc_set_alignment(GTK_MISC(outer_), l.centred ? 0.5f : 0.0f, 0.0f);
+        break;
+      case Change::Visible:
+      case Change::Bounds:
+        GtkPeer::apply(what);
+        if (l.Parent()) l.Parent()->invalidate(l.BoundsRect());
+        break;
+      case Change::Color:
+        if (l.Parent()) l.Parent()->invalidate(l.BoundsRect());
+        break;
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+};
+
+// ---- buttons
+
+void onButtonClicked(GtkButton*, gpointer data) { static_cast<Button*>(data)->click(); }
+
+class ButtonPeer : public GtkPeer {
+ public:
+  ButtonPeer(GtkBackend& be, Button& b, GtkWidget* w, GtkWidget* label)
+      : GtkPeer(be, b, w), label_(label) {
+    g_signal_connect(w, "clicked", G_CALLBACK(onButtonClicked), &b);
+  }
+
+ protected:
+  void apply(Change what) override {
+    switch (what) {
+      case Change::Text:
+        gtk_label_set_text(GTK_LABEL(label_), displayText(control().Caption()).c_str());
+        break;
+      case Change::Font:
+        applyFont(label_, control().Font());
+        applyFg(label_, control().Font().color);
+        break;
+      case Change::Color:
+        if (auto c = control().Color()) {
+          GdkColor n = gdkColor(*c), p = gdkColor(lighter(*c));
+          gtk_widget_modify_bg(outer_, GTK_STATE_NORMAL, &n);
+          gtk_widget_modify_bg(outer_, GTK_STATE_ACTIVE, &n);
+          gtk_widget_modify_bg(outer_, GTK_STATE_PRELIGHT, &p);
+        }
+        break;
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+  GtkWidget* label_;
+};
+
+// ---- edit fields
+
+gboolean onEditKey(GtkWidget* w, GdkEventKey* ev, gpointer data) {
+  auto* e = static_cast<Edit*>(data);
+  if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+  char32_t key = 0;
+  if (ev->keyval == GDK_KEY_BackSpace)
+    key = 8;
+  else
+    key = gdk_keyval_to_unicode(ev->keyval);
+  if (key == 0 || ev->keyval == GDK_KEY_Return || ev->keyval == GDK_KEY_KP_Enter) return FALSE;
+  if (!e->OnKeyPress) return FALSE;
+  const char32_t original = key;
+  e->Owner()->app().dispatch([&] { e->OnKeyPress(e, key); });
+  if (key == 0) return TRUE;
+  if (key == original) return FALSE;
+  // The handler changed the key: insert the new one instead.
+  char buf[8] = {};
+  int n = g_unichar_to_utf8(static_cast<gunichar>(key), buf);
+  gint pos = gtk_editable_get_position(GTK_EDITABLE(w));
+  gtk_editable_insert_text(GTK_EDITABLE(w), buf, n, &pos);
+  gtk_editable_set_position(GTK_EDITABLE(w), pos);
+  return TRUE;
+}
+
+gboolean onEditPress(GtkWidget*, GdkEventButton* ev, gpointer data) {
+  if (ev->type == GDK_2BUTTON_PRESS) static_cast<Edit*>(data)->doubleClick();
+  return FALSE;
+}
+
+gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* c = static_cast<Control*>(data);
+  c->Owner()->setFocused(c);
+  return FALSE;
+}
+
+gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* c = static_cast<Control*>(data);
+  if (c->Owner()->focused() == c) c->Owner()->setFocused(nullptr);
+  return FALSE;
+}
+
+class EditPeer : public GtkPeer {
+ public:
+  EditPeer(GtkBackend& be, Edit& e, GtkWidget* entry) : GtkPeer(be, e, entry) {
+    g_signal_connect(entry, "key-press-event", G_CALLBACK(onEditKey), &e);
+    g_signal_connect(entry, "button-press-event", G_CALLBACK(onEditPress), &e);
+    g_signal_connect(entry, "focus-in-event", G_CALLBACK(onFocusIn), &e);
+    g_signal_connect(entry, "focus-out-event", G_CALLBACK(onFocusOut), &e);
+    g_signal_connect(entry, "changed", G_CALLBACK(onChanged), this);
+  }
+
+ protected:
+  static void onChanged(GtkEditable* ed, gpointer data) {
+    auto* self = static_cast<EditPeer*>(data);
+    if (self->pushing()) return;
+    static_cast<Edit&>(self->control()).textFromUser(gtk_entry_get_text(GTK_ENTRY(ed)));
+  }
+  void apply(Change what) override {
+    auto& e = static_cast<Edit&>(control());
+    switch (what) {
+      case Change::Text:
+        if (e.Text() != gtk_entry_get_text(GTK_ENTRY(outer_)))
+          gtk_entry_set_text(GTK_ENTRY(outer_), displayText(e.Text()).c_str());
+        break;
+      case Change::Font: {
+        applyFont(outer_, e.Font());
+        GdkColor g = gdkColor(e.Font().color);
+        gtk_widget_modify_text(outer_, GTK_STATE_NORMAL, &g);
+        gtk_entry_set_max_length(GTK_ENTRY(outer_), e.MaxLength);
+        gtk_entry_set_alignment(GTK_ENTRY(outer_), e.centred ? 0.5f : 0.0f);
+        break;
+      }
+      case Change::Color:
+        if (auto c = e.Color()) {
+          GdkColor g = gdkColor(*c);
+          gtk_widget_modify_base(outer_, GTK_STATE_NORMAL, &g);
+        }
+        break;
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+};
+
+// ---- combo box with its entry
+
+class ComboPeer : public GtkPeer {
+ public:
+  ComboPeer(GtkBackend& be, ComboBox& c, GtkWidget* combo) : GtkPeer(be, c, combo) {
+    entry_ = gtk_bin_get_child(GTK_BIN(combo));
+    g_signal_connect(entry_, "changed", G_CALLBACK(onChanged), this);
+    g_signal_connect(entry_, "focus-in-event", G_CALLBACK(onFocusIn), &c);
+    g_signal_connect(entry_, "focus-out-event", G_CALLBACK(onFocusOut), &c);
+  }
+
+ protected:
+  GtkWidget* focusWidget() const override { return entry_; }
+  static void onChanged(GtkEditable* ed, gpointer data) {
+    auto* self = static_cast<ComboPeer*>(data);
+    if (self->pushing()) return;
+    static_cast<ComboBox&>(self->control()).userSetText(gtk_entry_get_text(GTK_ENTRY(ed)));
+  }
+  void apply(Change what) override {
+    auto& c = static_cast<ComboBox&>(control());
+    switch (what) {
+      case Change::Text:
+        if (c.Text() != gtk_entry_get_text(GTK_ENTRY(entry_)))
+          gtk_entry_set_text(GTK_ENTRY(entry_), displayText(c.Text()).c_str());
+        break;
+      case Change::Items: {
+        GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(outer_)));
+        gtk_list_store_clear(store);
+        for (const std::string& s : c.Items())
+          gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(outer_), displayText(s).c_str());
+        break;
+      }
+      case Change::Font: {
+        applyFont(entry_, c.Font());
+        GdkColor g = gdkColor(c.Font().color);
+        gtk_widget_modify_text(entry_, GTK_STATE_NORMAL, &g);
+        break;
+      }
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+  GtkWidget* entry_;
+};
+
+// ---- list box: a one-column tree view in a scrolled window
+
+class ListPeer : public GtkPeer {
+ public:
+  ListPeer(GtkBackend& be, ListBox& l, GtkWidget* scrolled, GtkWidget* view)
+      : GtkPeer(be, l, scrolled), view_(view) {}
+
+ protected:
+  GtkWidget* focusWidget() const override { return view_; }
+  void apply(Change what) override {
+    auto& l = static_cast<ListBox&>(control());
+    switch (what) {
+      case Change::Items: {
+        GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view_)));
+        gtk_list_store_clear(store);
+        for (const std::string& s : l.Items()) {
+          GtkTreeIter it;
+          gtk_list_store_append(store, &it);
+          gtk_list_store_set(store, &it, 0, displayText(s).c_str(), -1);
+        }
+        break;
+      }
+      case Change::Font:
+        applyFont(view_, l.Font());
+        break;
+      case Change::Color:
+        if (auto c = l.Color()) {
+          GdkColor g = gdkColor(*c);
+          gtk_widget_modify_base(view_, GTK_STATE_NORMAL, &g);
+        }
+        break;
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+  GtkWidget* view_;
+};
+
+// ---- memo: a text view
+
+class MemoPeer : public GtkPeer {
+ public:
+  MemoPeer(GtkBackend& be, Memo& m, GtkWidget* view) : GtkPeer(be, m, view) {}
+
+ protected:
+  void apply(Change what) override {
+    auto& m = static_cast<Memo&>(control());
+    switch (what) {
+      case Change::Items: {
+        std::string all;
+        for (std::size_t i = 0; i < m.Lines().size(); ++i) {
+          if (i) all += '\n';
+          all += displayText(m.Lines()[i]);
+        }
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(outer_)), all.c_str(),
+                                 static_cast<gint>(all.size()));
+        break;
+      }
+      case Change::Font:
+        applyFont(outer_, m.Font());
+        break;
+      default:
+        GtkPeer::apply(what);
+    }
+  }
+};
+
+class ImagePeer : public GtkPeer {
+ public:
+  ImagePeer(GtkBackend& be, Image& i, GtkWidget* w) : GtkPeer(be, i, w) {}
+};
+
+GdkPixbuf* pixbufFromPng(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader);
+  if (pb) g_object_ref(pb);
+  g_object_unref(loader);
+  return pb;
+}
+
+// ---- menu
+
+void onMenuActivate(GtkMenuItem*, gpointer data) { static_cast<MenuItem*>(data)->click(); }
+
+GtkWidget* buildMenuItem(MenuItem& m) {
+  GtkWidget* w = gtk_menu_item_new_with_label(m.Caption().c_str());
+  gtk_widget_set_sensitive(w, m.Enabled());
+  m.peerChanged = [w, &m] { gtk_widget_set_sensitive(w, m.Enabled()); };
+  if (!m.Items().empty()) {
+    GtkWidget* sub = gtk_menu_new();
+    for (MenuItem* child : m.Items()) gtk_menu_shell_append(GTK_MENU_SHELL(sub), buildMenuItem(*child));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sub);
+  }
+  g_signal_connect(w, "activate", G_CALLBACK(onMenuActivate), &m);
+  return w;
+}
+
+// ---- the window
+
+gboolean onWindowDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Form*>(data)->close();
+  return TRUE;  // the program ends through Terminate, not by destroying the window here
+}
+
+gboolean onWindowKey(GtkWidget* w, GdkEventKey* ev, gpointer data) {
+  if (ev->keyval != GDK_KEY_Return && ev->keyval != GDK_KEY_KP_Enter) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w));
+  if (focus && GTK_IS_BUTTON(focus)) return FALSE;
+  static_cast<Form*>(data)->pressReturn();
+  return TRUE;
+}
+
+gboolean onFirstExpose(GtkWidget*, GdkEventExpose*, gpointer data) {
+  // Reported once the loop is idle again, after this frame has been drawn.
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer d) -> gboolean {
+        static_cast<GtkBackend*>(d)->firstFrameDrawn();
+        return FALSE;
+      },
+      data, nullptr);
+  return FALSE;
+}
+
+}  // namespace
+
+// ---- GlibClock
+
+namespace {
+struct TickData {
+  std::function<void()> tick;
+};
+}  // namespace
+
+GlibClock::~GlibClock() {
+  for (auto& [id, src] : sources_) g_source_remove(src);
+}
+
+std::uint64_t GlibClock::start(int intervalMs, std::function<void()> tick) {
+  auto* data = new TickData{std::move(tick)};
+  guint src = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max(1, intervalMs)),
+      [](gpointer d) -> gboolean {
+        // Copy: the tick may stop (and so free) its own timer.
+        std::function<void()> t = static_cast<TickData*>(d)->tick;
+        t();
+        return TRUE;
+      },
+      data, [](gpointer d) { delete static_cast<TickData*>(d); });
+  std::uint64_t id = next_++;
+  sources_[id] = src;
+  return id;
+}
+
+void GlibClock::stop(std::uint64_t handle) {
+  auto it = sources_.find(handle);
+  if (it == sources_.end()) return;
+  g_source_remove(it->second);
+  sources_.erase(it);
+}
+
+std::int64_t GlibClock::now() const { return g_get_monotonic_time() / 1000; }
+
+// ---- GtkBackend
+
+GtkBackend::GtkBackend() = default;
+GtkBackend::~GtkBackend() = default;
+
+GtkWidget* GtkBackend::widgetOf(const Control& c) const {
+  auto it = widgets_.find(&c);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+GtkWidget* GtkBackend::windowOf(const Form& f) const {
+  auto it = windows_.find(&f);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void GtkBackend::setIcon(const std::string& png) {
+  if (GdkPixbuf* pb = pixbufFromPng(png)) {
+    gtk_window_set_default_icon(pb);
+    g_object_unref(pb);
+  }
+}
+
+void GtkBackend::firstFrameDrawn() {
+  if (firstFrame_) return;
+  firstFrame_ = true;
+  if (onFirstFrame) onFirstFrame();
+}
+
+void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
+  std::unique_ptr<GtkPeer> peer;
+  if (auto* cont = dynamic_cast<Container*>(&c)) {
+    GtkWidget* fixed = gtk_fixed_new();
+    peer = std::make_unique<ContainerPeer>(*this, *cont, fixed);
+  } else if (auto* l = dynamic_cast<Label*>(&c)) {
+    peer = std::make_unique<LabelPeer>(*this, *l, gtk_label_new(""));
+  } else if (auto* b = dynamic_cast<Button*>(&c)) {
+    GtkWidget* w = gtk_button_new();
+    GtkWidget* label = gtk_label_new("");
+    gtk_container_add(GTK_CONTAINER(w), label);
+    peer = std::make_unique<ButtonPeer>(*this, *b, w, label);
+  } else if (auto* e = dynamic_cast<Edit*>(&c)) {
+    peer = std::make_unique<EditPeer>(*this, *e, gtk_entry_new());
+  } else if (auto* cb = dynamic_cast<ComboBox*>(&c)) {
+    peer = std::make_unique<ComboPeer>(*this, *cb, gtk_combo_box_text_new_with_entry());
+  } else if (auto* lb = dynamic_cast<ListBox*>(&c)) {
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    gtk_tree_view_append_column(
+        GTK_TREE_VIEW(view),
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0,
+                                                 nullptr));
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_widget_show(view);
+    peer = std::make_unique<ListPeer>(*this, *lb, scrolled, view);
+  } else if (auto* m = dynamic_cast<Memo*>(&c)) {
+    GtkWidget* view = gtk_text_view_new();
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    peer = std::make_unique<MemoPeer>(*this, *m, view);
+  } else if (auto* im = dynamic_cast<Image*>(&c)) {
+    GtkWidget* w = gtk_image_new();
+    if (GdkPixbuf* pb = pixbufFromPng(im->png)) {
+      gtk_image_set_from_pixbuf(GTK_IMAGE(w), pb);
+      g_object_unref(pb);
+    }
+    peer = std::make_unique<ImagePeer>(*this, *im, w);
+  } else {
+    return;  // shapes: painted by the parent
+  }
+  GtkWidget* w = peer->outer();
+  gtk_fixed_put(GTK_FIXED(parentFixed), w, c.Left(), c.Top());
+  GtkPeer* raw = peer.get();
+  c.attachPeer(std::move(peer));
+  raw->pushAll();
+  if (auto* cont = dynamic_cast<Container*>(&c)) {
+    for (Control* child : cont->Controls()) buildTree(*child, w);
+    // Keyboard focus follows the tab order of the windowed children.
+    std::vector<Control*> tabbed;
+    for (Control* child : cont->Controls())
+      if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
+    GList* chain = nullptr;
+    for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
+    if (chain) {
+      gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
+      g_list_free(chain);
+    }
+  }
+}
+
+void GtkBackend::showForm(Form& f) {
+  if (GtkWidget* existing = windowOf(f)) {
+    gtk_window_present(GTK_WINDOW(existing));
+    return;
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  windows_[&f] = window;
+  gtk_window_set_decorated(GTK_WINDOW(window), !f.borderless);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  if (f.centred) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  g_signal_connect(window, "delete-event", G_CALLBACK(onWindowDelete), &f);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(onWindowKey), &f);
+
+  GtkWidget* vbox = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window), vbox);
+  int menuHeight = 0;
+  if (!f.menu.empty()) {
+    GtkWidget* bar = gtk_menu_bar_new();
+    for (MenuItem* m : f.menu) gtk_menu_shell_append(GTK_MENU_SHELL(bar), buildMenuItem(*m));
+    menuHeight = 25;
+    gtk_widget_set_size_request(bar, -1, menuHeight);
+    gtk_box_pack_start(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
+  }
+  GtkWidget* client = gtk_fixed_new();
+  auto peer = std::make_unique<FormPeer>(*this, f, client, window);
+  gtk_box_pack_start(GTK_BOX(vbox), client, TRUE, TRUE, 0);
+  gtk_widget_set_size_request(client, f.Width(), f.Height() - menuHeight);
+  FormPeer* raw = peer.get();
+  f.attachPeer(std::move(peer));
+  raw->changed(Change::Color);
+  raw->changed(Change::Text);
+  gtk_widget_set_sensitive(window, !f.disabledWindow);
+  for (Control* child : f.Controls()) buildTree(*child, client);
+  std::vector<Control*> tabbed;
+  for (Control* child : f.Controls())
+    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
+  std::stable_sort(tabbed.begin(), tabbed.end(),
+                   [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
+  GList* chain = nullptr;
+  for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
+  if (chain) {
+    gtk_container_set_focus_chain(GTK_CONTAINER(client), chain);
+    g_list_free(chain);
+  }
+  for (Component* comp : f.components())
+    if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
+      if (GtkWidget* bw = widgetOf(*b)) {
+        gtk_widget_set_can_default(bw, TRUE);
+        gtk_window_set_default(GTK_WINDOW(window), bw);
+      }
+    }
+  if (!f.centred) gtk_window_move(GTK_WINDOW(window), f.Left(), f.Top());
+  g_signal_connect(client, "expose-event", G_CALLBACK(onFirstExpose), this);
+  // Show the tree, then hide what is hidden (show_all would show it all).
+  gtk_widget_show(vbox);
+  gtk_widget_show_all(vbox);
+  for (Component* comp : f.components())
+    if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer()) ctl->peer()->changed(Change::Visible);
+  gtk_widget_show(window);
+}
+
+void GtkBackend::hideForm(Form& f) {
+  if (GtkWidget* w = windowOf(f)) gtk_widget_hide(w);
+}
+
+void GtkBackend::controlAdded(Control& c) {
+  Container* parent = c.Parent();
+  if (!parent) return;
+  GtkWidget* parentWidget = widgetOf(*parent);
+  if (!parentWidget || !GTK_IS_FIXED(parentWidget)) return;
+  buildTree(c, parentWidget);
+  if (GtkWidget* w = widgetOf(c)) {
+    gtk_widget_show_all(w);
+    for (Component* comp : c.Owner()->components())
+      if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer()) {
+        for (Control* p = ctl; p; p = p->Parent())
+          if (p == &c) {
+            ctl->peer()->changed(Change::Visible);
+            break;
+          }
+      }
+  }
+}
+
+void GtkBackend::formChanged(Form& f) {
+  GtkWidget* w = windowOf(f);
+  if (!w) return;
+  gtk_window_move(GTK_WINDOW(w), f.Left(), f.Top());
+}
+
+void GtkBackend::showMessage(const std::string& text) {
+  GtkWidget* parent = nullptr;
+  for (auto& [form, window] : windows_)
+    if (gtk_widget_get_visible(window)) parent = window;
+  GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                                        GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                        displayText(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(d), "Message");
+  gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
+  dialogs_.push_back(d);
+  if (!quitting_) gtk_dialog_run(GTK_DIALOG(d));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+}
+
+bool GtkBackend::showError(const std::string& text) {
+  GtkWidget* parent = nullptr;
+  for (auto& [form, window] : windows_)
+    if (gtk_widget_get_visible(window)) parent = window;
+  GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                                        GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
+                                        displayText(text).c_str());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(d), "OK : continuer.\nAnnuler : quitter le programme.");
+  gtk_dialog_add_button(GTK_DIALOG(d), "Annuler", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(d), "Erreur");
+  dialogs_.push_back(d);
+  gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+  return r == GTK_RESPONSE_OK;
+}
+
+void GtkBackend::run() {
+  if (quitting_) return;
+  inMain_ = true;
+  gtk_main();
+  inMain_ = false;
+}
+
+void GtkBackend::quit() {
+  quitting_ = true;
+  // Close the open boxes so that their nested loops unwind, then leave the main loop.
+  for (GtkWidget* d : dialogs_) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  if (inMain_) gtk_main_quit();
+}
+
+Size GtkBackend::screenSize() const {
+  GdkScreen* s = gdk_screen_get_default();
+  return {gdk_screen_get_width(s), gdk_screen_get_height(s)};
+}
+
+}  // namespace frac

@@ -1,0 +1,71 @@
+#pragma once
+// The GTK+ 2 backend: every windowed control is a real widget (so captions and texts reach
+// assistive technology), labels are real labels drawn over their parent's painted surface,
+// shapes and custom drawing are painted on the parent's window with cairo.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "components/application.h"
+#include "components/components.h"
+
+namespace frac {
+
+// Timers on GLib's main loop.
+class GlibClock : public Clock {
+ public:
+  ~GlibClock() override;
+  std::uint64_t start(int intervalMs, std::function<void()> tick) override;
+  void stop(std::uint64_t handle) override;
+  std::int64_t now() const override;
+
+ private:
+  std::unordered_map<std::uint64_t, guint> sources_;
+  std::uint64_t next_ = 1;
+};
+
+class GtkBackend : public Backend {
+ public:
+  // gtk_init must have run.
+  GtkBackend();
+  ~GtkBackend() override;
+  void showForm(Form& f) override;
+  void hideForm(Form& f) override;
+  void controlAdded(Control& c) override;
+  void formChanged(Form& f) override;
+  void showMessage(const std::string& text) override;
+  bool showError(const std::string& text) override;
+  void run() override;
+  void quit() override;
+  Size screenSize() const override;
+
+  // The widget showing a control (for tests and the window's own wiring), or null.
+  GtkWidget* widgetOf(const Control& c) const;
+  // The toplevel window of a shown form, or null.
+  GtkWidget* windowOf(const Form& f) const;
+  // The application icon, as PNG bytes (set before the first form is shown).
+  void setIcon(const std::string& png);
+  // Called once, after the first form's first frame has been drawn.
+  std::function<void()> onFirstFrame;
+  // The message boxes now open, innermost last.
+  const std::vector<GtkWidget*>& openDialogs() const { return dialogs_; }
+
+  // For peers.
+  void registerWidget(const Control& c, GtkWidget* w) { widgets_[&c] = w; }
+  void forgetWidget(const Control& c) { widgets_.erase(&c); }
+  void firstFrameDrawn();
+  void buildTree(Control& c, GtkWidget* parentFixed);
+
+ private:
+  std::unordered_map<const Control*, GtkWidget*> widgets_;
+  std::unordered_map<const Form*, GtkWidget*> windows_;
+  std::vector<GtkWidget*> dialogs_;
+  bool inMain_ = false;
+  bool quitting_ = false;
+  bool firstFrame_ = false;
+};
+
+}  // namespace frac

@@ -1,0 +1,33 @@
+#pragma once
+// The display-less backend: no widgets at all. Message boxes and error boxes are recorded,
+// and a test may act while one is "open" (advance the clock, as the nested loop would).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/application.h"
+
+namespace frac {
+
+class HeadlessBackend : public Backend {
+ public:
+  void showForm(Form&) override {}
+  void hideForm(Form&) override {}
+  void controlAdded(Control&) override {}
+  void formChanged(Form&) override {}
+  void showMessage(const std::string& text) override;
+  bool showError(const std::string& text) override;
+  void run() override {}
+  void quit() override { quitRequested = true; }
+  Size screenSize() const override { return screen; }
+
+  std::vector<std::string> messages;  // every message box shown, in order
+  std::vector<std::string> errors;    // every error box shown
+  // Runs while a message box is open, before it is closed with OK.
+  std::function<void(const std::string&)> whileMessageOpen;
+  bool answerErrorsWithOk = true;
+  bool quitRequested = false;
+  Size screen{1920, 1080};
+};
+
+}  // namespace frac
