@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "components/application.h"
+#include "components/components.h"
+#include "components/headless/headless_backend.h"
+#include "components/strtoint.h"
+
+namespace frac {
+namespace {
+
+struct Fixture : ::testing::Test {
+  HeadlessBackend backend;
+  VirtualClock clock;
+  Application app{backend, clock};
+  Form form{app, "Form1"};
+};
+
+using FindComponentTest = Fixture;
+TEST_F(FindComponentTest, IgnoresCaseAndFindsNothingWhenAbsent) {
+  auto* b = form.make<Button>("BitBtn6", &form);
+  EXPECT_EQ(form.FindComponent("bitbtn6"), b);
+  EXPECT_EQ(form.FindComponent("BITBTN6"), b);
+  EXPECT_EQ(form.FindComponent("BitBtn66"), nullptr);
+  EXPECT_EQ(form.FindComponent(""), nullptr);
+  form.destroy(b);
+  EXPECT_EQ(form.FindComponent("BitBtn6"), nullptr);
+}
+
+TEST_F(FindComponentTest, DestroyingAPanelTakesItsChildren) {
+  auto* p = form.make<Panel>("FPanel1", &form);
+  form.make<Label>("Inside", p);
+  form.destroy(p);
+  EXPECT_EQ(form.FindComponent("Inside"), nullptr);
+  EXPECT_TRUE(form.Controls().empty());
+}
+
+using TimerTest = Fixture;
+TEST_F(TimerTest, TicksEveryIntervalAndChangingItRestartsThePeriod) {
+  auto* t = form.make<Timer>("T");
+  std::vector<std::int64_t> ticks;
+  t->OnTimer = [&](Component*) { ticks.push_back(clock.now()); };
+  t->setInterval(1000);
+  form.Show();
+  clock.advance(2500);
+  EXPECT_EQ(ticks, (std::vector<std::int64_t>{1000, 2000}));
+  // 500 ms into a period: a new interval starts a fresh period from now.
+  t->setInterval(1250);
+  clock.advance(3000);
+  EXPECT_EQ(ticks, (std::vector<std::int64_t>{1000, 2000, 3750, 5000}));
+  // Disabling and enabling restarts too.
+  clock.advance(700);
+  t->setEnabled(false);
+  t->setEnabled(true);
+  clock.advance(1250);
+  EXPECT_EQ(ticks.back(), 6200 + 1250);
+}
+
+TEST_F(TimerTest, DoesNotRunBeforeTheFormIsShownNorWhenDisabled) {
+  auto* t = form.make<Timer>("T");
+  int n = 0;
+  t->OnTimer = [&](Component*) { ++n; };
+  t->setInterval(100);
+  clock.advance(1000);
+  EXPECT_EQ(n, 0);
+  form.Show();
+  clock.advance(1000);
+  EXPECT_EQ(n, 10);
+  t->setEnabled(false);
+  clock.advance(1000);
+  EXPECT_EQ(n, 10);
+}
+
+TEST_F(TimerTest, KeepsTickingWhileAMessageBoxIsOpen) {
+  auto* t = form.make<Timer>("T");
+  int ticks = 0;
+  t->OnTimer = [&](Component*) { ++ticks; };
+  t->setInterval(100);
+  form.Show();
+  backend.whileMessageOpen = [&](const std::string&) { clock.advance(550); };
+  auto* b = form.make<Button>("B", &form);
+  b->OnClick = [&](Component*) { app.ShowMessage("C'est bien !"); };
+  b->click();
+  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(backend.messages, (std::vector<std::string>{"C'est bien !"}));
+}
+
+using DispatchTest = Fixture;
+TEST_F(DispatchTest, AnErrorLeavingAHandlerIsShownOkCarriesOnCancelEnds) {
+  auto* b = form.make<Button>("B", &form);
+  int done = 0;
+  b->OnClick = [&](Component*) {
+    ++done;
+    StrToInt("2.");
+    ++done;  // not reached
+  };
+  b->click();
+  EXPECT_EQ(done, 1);
+  ASSERT_EQ(backend.errors.size(), 1u);
+  EXPECT_EQ(backend.errors[0], "\"2.\" is an invalid integer");
+  EXPECT_FALSE(app.Terminated());
+  backend.answerErrorsWithOk = false;
+  b->click();
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_TRUE(backend.quitRequested);
+  // Nothing runs once the program is ending.
+  b->click();
+  EXPECT_EQ(done, 2);
+}
+
+TEST_F(DispatchTest, ClicksReachOnlyShowingEnabledControls) {
+  auto* p = form.make<Panel>("P", &form);
+  auto* b = form.make<Button>("B", p);
+  int n = 0;
+  b->OnClick = [&](Component*) { ++n; };
+  b->setEnabled(false);
+  b->click();
+  b->setEnabled(true);
+  p->setVisible(false);
+  b->click();
+  p->setVisible(true);
+  b->click();
+  EXPECT_EQ(n, 1);
+}
+
+TEST(StrToIntTest, AcceptsWholeNumbersOnly) {
+  const std::map<std::string, std::int32_t> good{{"0", 0},     {"12", 12},   {" 7 ", 7},
+                                                 {"+4", 4},    {"-3", -3},   {"007", 7},
+                                                 {"2147483647", 2147483647},
+                                                 {"-2147483648", -2147483647 - 1}};
+  for (const auto& [text, value] : good) EXPECT_EQ(StrToInt(text), value) << text;
+  for (std::string bad : {"", " ", "2.", "1.5", "abc", "-", "+", "1 2", "2147483648",
+                          "-2147483649", "99999999999999999999", "0x10"}) {
+    try {
+      StrToInt(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const InvalidInteger& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + bad + "\" is an invalid integer");
+    }
+  }
+}
+
+using RandomTest = Fixture;
+TEST_F(RandomTest, UniformOverTheRangeAndRepeatableOnceSeeded) {
+  app.seed(42);
+  std::vector<int> counts(7, 0);
+  std::vector<int> first;
+  for (int i = 0; i < 7000; ++i) {
+    int r = app.Random(7);
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, 7);
+    ++counts[static_cast<std::size_t>(r)];
+    if (i < 20) first.push_back(r);
+  }
+  for (int c : counts) EXPECT_NEAR(c, 1000, 150);
+  app.seed(42);
+  for (int v : first) EXPECT_EQ(app.Random(7), v);
+  EXPECT_EQ(app.Random(0), 0);
+}
+
+using LabelTest = Fixture;
+TEST_F(LabelTest, SizesItselfToItsCaptionAtOnce) {
+  auto* l = form.make<Label>("L", &form);
+  l->setFont({"Sans", 21, FontStyle::Regular, clBlack});
+  l->setCaption("1");
+  const int one = l->Width();
+  l->setCaption("12345");
+  EXPECT_GT(l->Width(), 3 * one);
+  EXPECT_EQ(l->Width(), measureText(l->Font(), "12345").width);
+  const int h1 = l->Height();
+  l->setCaption("a\rb");
+  EXPECT_GT(l->Height(), h1 + h1 / 2);  // two lines
+  const int fixedWidth = l->Width();
+  l->setAutoSize(false);
+  l->setCaption("a much longer caption than before");
+  EXPECT_EQ(l->Width(), fixedWidth);
+}
+
+using EditTest = Fixture;
+TEST_F(EditTest, KeyFilterRunsBeforeTheKeyAndMaxLengthHolds) {
+  auto* e = form.make<Edit>("E", &form);
+  e->MaxLength = 3;
+  std::vector<std::string> seenBefore;
+  e->OnKeyPress = [&](Component*, char32_t& k) {
+    seenBefore.push_back(e->Text());
+    if (k == 'x') k = 0;
+  };
+  e->type("1x23");
+  EXPECT_EQ(e->Text(), "123");
+  EXPECT_EQ(seenBefore, (std::vector<std::string>{"", "1", "1", "12"}));
+  e->type("4");
+  EXPECT_EQ(e->Text(), "123");
+  e->typeKey(8);
+  EXPECT_EQ(e->Text(), "12");
+  e->paste("x9y");  // pasting bypasses the filter, not the length
+  EXPECT_EQ(e->Text(), "12x");
+}
+
+TEST_F(EditTest, LeavingTheFieldRunsOnExit) {
+  auto* e = form.make<Edit>("E", &form);
+  auto* other = form.make<Edit>("F", &form);
+  int exits = 0;
+  e->OnExit = [&](Component*) { ++exits; };
+  e->SetFocus();
+  other->SetFocus();
+  EXPECT_EQ(exits, 1);
+  e->SetFocus();
+  e->leave();
+  EXPECT_EQ(exits, 2);
+}
+
+}  // namespace
+}  // namespace frac

@@ -1,0 +1,513 @@
+#include "players/playerfile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "components/strtoint.h"
+
+namespace frac {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kNewPlayer = "Ton niveau :\n1\nTes résultats :\n";
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// Names of every entry of a directory, sorted, "." and ".." left out.
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A fresh data directory for each test, removed afterwards.
+class PlayerDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(FRAC_TEST_OUTPUT);
+    std::string pattern = std::string(FRAC_TEST_OUTPUT) + "/players-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    dossier_ = dir_ + "/";
+    // Leaves room for names long enough to reach the path limit.
+    ASSERT_LT(dossier_.size(), 200u) << "build directory path too long for these tests";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string dir_;
+  std::string dossier_;  // ends with "/", as the program's data directory does
+};
+
+// A child process runs body and exits with its result; the parent gets that result.
+template <typename Body>
+int inChild(Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Runs the write in a child whose files may not grow past 64 KiB, so it fails halfway
+// (EFBIG, with SIGXFSZ ignored). Exit 0: IoError thrown naming the path and the reason.
+template <typename Write>
+int writeWithSmallFileLimit(const std::string& path, Write write) {
+  return inChild([&] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 65536;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    try {
+      write();
+      return 1;
+    } catch (const IoError& e) {
+      std::string what = e.what();
+      bool named =
+          what.find(path) != std::string::npos && what.find("File too large") != std::string::npos;
+      return named ? 0 : 2;
+    }
+  });
+}
+
+TEST(PlayerContent, NewPlayerIsExactly32Bytes) {
+  EXPECT_EQ(newPlayerContent("1"), kNewPlayer);
+  EXPECT_EQ(newPlayerContent("1").size(), 32u);
+}
+
+// Three judged levels from registration: 12 points at level 1 (pass), 7 at level 2 (stay),
+// 10 at level 2 (pass).
+TEST(PlayerContent, ExampleFileAfterThreeLevels) {
+  struct Level {
+    Date date;
+    std::int32_t played, points, levelAfter;
+  };
+  const Level levels[] = {
+      {{5, 3, 2011}, 1, 12, 2}, {{6, 3, 2011}, 2, 7, 2}, {{6, 3, 2011}, 2, 10, 3}};
+  const std::string expected =
+      "Ton niveau :\n3\nTes résultats :\n"
+      "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s).\n"
+      "6-3-11 -> Niveau 2 - Fractionner une unité : 7 point(s).\n"
+      "6-3-11 -> Niveau 2 - Fractionner une unité : 10 point(s).\n";
+
+  std::string content = newPlayerContent("1");
+  for (const Level& l : levels) {
+    content = rewrittenContent(l.levelAfter, splitLines(content),
+                               resultLine(l.date, l.played, 1, l.points));
+  }
+  EXPECT_EQ(content, expected);
+}
+
+TEST(PlayerContent, RewriteOfTwoLineFileHasThreeLines) {
+  std::string line = resultLine({5, 3, 2011}, 4, 1, 3);
+  std::string content = rewrittenContent(4, splitLines("Ton niveau :\n4\n"), line);
+  EXPECT_EQ(splitLines(content), (Lines{"Ton niveau :", "4", line}));
+  EXPECT_EQ(content, "Ton niveau :\n4\n" + line + "\n");
+}
+
+TEST(PlayerContent, RewriteCopiesLinesUnchangedAndWritesLfOnly) {
+  const std::string lf = "Ton niveau :\n2\nTes résultats :\nun \xff\xfe\xc3 essai\n";
+  const std::string crlf = "Ton niveau :\r\n2\r\nTes résultats :\r\nun \xff\xfe\xc3 essai\r\n";
+  std::string fromLf = rewrittenContent(2, splitLines(lf), "nouvelle");
+  std::string fromCrLf = rewrittenContent(2, splitLines(crlf), "nouvelle");
+  EXPECT_EQ(fromLf, lf + "nouvelle\n");
+  EXPECT_EQ(fromCrLf, fromLf);
+}
+
+TEST(PlayerContent, RewriteWritesTheNewLevel) {
+  EXPECT_EQ(rewrittenContent(11, splitLines("Ton niveau :\n10\nTes résultats :\n"), "x"),
+            "Ton niveau :\n11\nTes résultats :\nx\n");
+}
+
+TEST(SplitLines, Table) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"CR", "a\rb\r", {"a", "b"}},
+      {"mixed", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"no final newline", "a\nb", {"a", "b"}},
+      {"empty", "", {}},
+      {"one newline", "\n", {""}},
+      {"empty lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
+      {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"blanks kept", " a \t\n", {" a \t"}},
+      {"invalid UTF-8 kept", "\xff\xfe\n\xc3(\x80\n", {"\xff\xfe", "\xc3(\x80"}},
+      {"NUL kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitLines(c.bytes), c.lines) << c.what;
+}
+
+TEST(SplitLines, CrLfFileAndItsLfTwinGiveTheSameLines) {
+  const std::string lf =
+      "Ton niveau :\n3\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+      "point(s).\n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_NE(crlf, lf);
+  EXPECT_EQ(splitLines(crlf), splitLines(lf));
+  EXPECT_EQ(splitLines(lf).size(), 4u);
+  EXPECT_EQ(joinLines(splitLines(crlf)), lf);
+}
+
+TEST(ParseLevel, Table) {
+  struct Accepted {
+    const char* text;
+    std::int32_t value;
+  };
+  const Accepted accepted[] = {{"1", 1},   {"12", 12}, {" 3 ", 3},
+                               {"+4", 4},  {"-3", -3}, {"2147483647", 2147483647},
+                               {"007", 7}, {"\t5", 5}};
+  for (const Accepted& a : accepted) {
+    EXPECT_EQ(parseLevel(a.text), a.value) << a.text;
+  }
+  const char* rejected[] = {"", "abc", "3.5", "2147483648", "99999999999", "1 2", "+", "4a"};
+  for (const char* text : rejected) {
+    try {
+      parseLevel(text);
+      ADD_FAILURE() << "accepted \"" << text << "\"";
+    } catch (const InvalidInteger& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) + "\" is an invalid integer");
+    }
+  }
+}
+
+TEST(ResultLine, Table) {
+  struct Case {
+    Date date;
+    std::int32_t niveau, activite, points;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{5, 3, 2011}, 3, 1, 12, "5-3-11 -> Niveau 3 - Fractionner une unité : 12 point(s)."},
+      {{5, 3, 2011}, 3, 1, 7, "5-3-11 -> Niveau 3 - Fractionner une unité : 7 point(s)."},
+      {{13, 12, 2024},
+       7,
+       2,
+       10,
+       "13-12-24 -> Niveau 7 - Isoler une fraction inférieure à l'unité : 10 point(s)."},
+      {{1, 1, 2000},
+       10,
+       2,
+       1,
+       "1-1-00 -> Niveau 10 - Isoler une fraction inférieure à l'unité : 1 point(s)."},
+      {{5, 3, 2009}, 1, 1, 9, "5-3-09 -> Niveau 1 - Fractionner une unité : 9 point(s)."},
+      {{31, 10, 2011}, 5, 1, 25, "31-10-11 -> Niveau 5 - Fractionner une unité : 25 point(s)."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resultLine(c.date, c.niveau, c.activite, c.points), c.line) << c.line;
+  }
+}
+
+// Every silent refusal of a name, each leaving the data directory as it was.
+TEST_F(PlayerDir, RefusedNamesLeaveTheDirectoryUntouched) {
+  writeBytes(dossier_ + "Alice", kNewPlayer);
+  fs::create_directory(dossier_ + "classe");
+  const std::string tooLong(kMaxPlayerPath + 1 - dossier_.size(), 'n');
+
+  struct Case {
+    const char* what;
+    std::string name;
+    bool designates;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"one space", " ", true},
+      {"the prompt", "Inscrire nouveau joueur ici.", true},
+      {"slash", "a/b", false},
+      {"dot", ".", false},
+      {"dot dot", "..", false},
+      {"NUL", std::string("bob\0x", 5), false},
+      {"existing file", "Alice", true},
+      {"existing directory", "classe", true},
+      {"path of 256 bytes", tooLong, false},
+  };
+  const auto before = entries(dir_);
+  for (const Case& c : cases) {
+    EXPECT_FALSE(acceptableNewName(dossier_, c.name)) << c.what;
+    EXPECT_EQ(designatesPlayerFile(dossier_, c.name), c.designates) << c.what;
+    EXPECT_EQ(entries(dir_), before) << c.what;
+  }
+  EXPECT_EQ(readBytes(dossier_ + "Alice"), kNewPlayer);
+}
+
+TEST_F(PlayerDir, AcceptedNamesCanBeRegisteredOnce) {
+  writeBytes(dossier_ + "bob", kNewPlayer);
+  const std::string longest(kMaxPlayerPath - dossier_.size(), 'n');
+  ASSERT_EQ((dossier_ + longest).size(), 255u);
+  const std::string names[] = {"  ", "bob ", "Bob", "null", "Émile", longest, ".cache"};
+  for (const std::string& name : names) {
+    EXPECT_TRUE(acceptableNewName(dossier_, name)) << name;
+    ASSERT_NO_THROW(createNewFile(dossier_ + name, newPlayerContent("1"))) << name;
+    EXPECT_EQ(readBytes(dossier_ + name), kNewPlayer) << name;
+    EXPECT_FALSE(acceptableNewName(dossier_, name)) << "registered twice: " << name;
+  }
+  EXPECT_EQ(readBytes(dossier_ + "bob"), kNewPlayer);
+}
+
+TEST_F(PlayerDir, PlayerFileExists) {
+  writeBytes(dossier_ + "Alice", kNewPlayer);
+  fs::create_directory(dossier_ + "classe");
+  fs::create_symlink(dossier_ + "nowhere", dossier_ + "ghost");
+  struct Case {
+    std::string name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"Alice", true},  {"classe", true}, {"ghost", true},
+      {"alice", false}, {"Bob", false},   {"", false},
+      {".", false},     {"..", false},    {"classe/../Alice", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(playerFileExists(dossier_, c.name), c.exists) << c.name;
+  }
+}
+
+TEST_F(PlayerDir, CreateNewFileNeverEmptiesAnExistingFile) {
+  const std::string path = dossier_ + "Alice";
+  const std::string history = kNewPlayer +
+                              "5-3-11 -> Niveau 1 - Fractionner une unité : 3 "
+                              "point(s).\n";
+  writeBytes(path, history);
+  try {
+    createNewFile(path, kNewPlayer);
+    ADD_FAILURE() << "an existing file was created anew";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("File exists"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(readBytes(path), history);
+  EXPECT_THROW(createNewFile(dossier_ + "absent/Bob", kNewPlayer), IoError);
+}
+
+TEST_F(PlayerDir, CreateNewFileFailingHalfwayLeavesNoFile) {
+  const std::string path = dossier_ + "Bob";
+  const std::string big(1 << 20, 'x');
+  EXPECT_EQ(writeWithSmallFileLimit(path, [&] { createNewFile(path, big); }), 0);
+  EXPECT_TRUE(entries(dir_).empty());
+}
+
+TEST_F(PlayerDir, ReadFile) {
+  const std::string bytes = "Ton niveau :\r\n12\r\n\xff\n";
+  writeBytes(dossier_ + "Léa", bytes);
+  EXPECT_EQ(readFile(dossier_ + "Léa"), bytes);
+  fs::create_directory(dossier_ + "classe");
+  struct Case {
+    std::string name, reason;
+  };
+  const Case failures[] = {{"absent", "No such file or directory"}, {"classe", "Is a directory"}};
+  for (const Case& c : failures) {
+    try {
+      readFile(dossier_ + c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const IoError& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find(dossier_ + c.name), std::string::npos) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(PlayerDir, ReadFileRefusesAFifoWithoutHanging) {
+  const std::string path = dossier_ + "tube";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_THROW(readFile(path), IoError);
+}
+
+TEST_F(PlayerDir, WriteFileAtomicallyReplacesTheContentAndLeavesNothingElse) {
+  const std::string path = dossier_ + "Alice";
+  writeBytes(path, kNewPlayer);
+  const std::string next = rewrittenContent(2, splitLines(kNewPlayer), "ligne");
+  writeFileAtomically(path, next);
+  EXPECT_EQ(readBytes(path), next);
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"Alice"});
+
+  // Also writes a file that did not exist, and a file whose name is as long as allowed.
+  const std::string longest = dossier_ + std::string(kMaxPlayerPath - dossier_.size(), 'n');
+  writeFileAtomically(longest, next);
+  EXPECT_EQ(readBytes(longest), next);
+  EXPECT_EQ(entries(dir_).size(), 2u);
+}
+
+// The old file stays byte for byte and no temporary file is left, whatever step fails.
+TEST_F(PlayerDir, WriteFileAtomicallyFailureKeepsTheOldFile) {
+  const std::string old = kNewPlayer +
+                          "5-3-11 -> Niveau 1 - Fractionner une unité : 3 "
+                          "point(s).\n";
+  const std::string next(1 << 20, 'y');  // larger than the child's file size limit
+
+  // The directory is missing: nothing can be created.
+  EXPECT_THROW(writeFileAtomically(dossier_ + "absent/Alice", next), IoError);
+  EXPECT_TRUE(entries(dir_).empty());
+
+  // The rename fails: a directory with content stands at the path.
+  fs::create_directory(dossier_ + "classe");
+  writeBytes(dossier_ + "classe/Bob", old);
+  try {
+    writeFileAtomically(dossier_ + "classe", "x\n");
+    ADD_FAILURE() << "replaced a directory";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(dossier_ + "classe"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"classe"});
+  EXPECT_EQ(readBytes(dossier_ + "classe/Bob"), old);
+
+  // The write stops halfway (file size limit).
+  const std::string path = dossier_ + "Alice";
+  writeBytes(path, old);
+  EXPECT_EQ(writeWithSmallFileLimit(path, [&] { writeFileAtomically(path, next); }), 0);
+  EXPECT_EQ(readBytes(path), old);
+  EXPECT_EQ(entries(dir_), (std::set<std::string>{"Alice", "classe"}));
+}
+
+// A writer killed at many moments leaves the file whole: old or new, never a mix or a part.
+TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
+  const std::string path = dossier_ + "Alice";
+  std::string old = kNewPlayer;
+  for (int i = 0; i < 20000; ++i) {
+    old += resultLine({1 + i % 28, 1 + i % 12, 2011}, 1 + i % 10, 1 + i % 2, i % 30) + "\n";
+  }
+  const std::string next = rewrittenContent(4, splitLines(old), resultLine({6, 3, 2011}, 3, 1, 12));
+  ASSERT_GT(old.size(), 1000000u);
+
+  auto rewriteInChild = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        writeFileAtomically(path, next);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    return pid;
+  };
+
+  // One undisturbed run sets the scale of the kill moments; the outcome does not depend on it.
+  writeBytes(path, old);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = rewriteInChild();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  auto duration = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(readBytes(path), next);
+
+  const std::string temporaryPrefix = ".Alice.";
+  int sawOld = 0, sawNew = 0, leftTemporary = 0;
+  const int kills = 50;
+  for (int i = 0; i < kills; ++i) {
+    writeBytes(path, old);
+    pid = rewriteInChild();
+    std::this_thread::sleep_for(duration * i / 40);  // the last ones come after the end
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+
+    std::string now = readBytes(path);
+    bool whole = now == old || now == next;
+    EXPECT_TRUE(whole) << "kill " << i << ": " << now.size() << " bytes";
+    (now == old ? sawOld : sawNew) += whole ? 1 : 0;
+    for (const std::string& name : entries(dir_)) {
+      if (name == "Alice") continue;
+      ASSERT_EQ(name.rfind(temporaryPrefix, 0), 0u) << "stray entry " << name;
+      ASSERT_EQ(name.size(), temporaryPrefix.size() + 6) << name;
+      fs::remove(dossier_ + name);
+      ++leftTemporary;
+    }
+  }
+  std::cout << "killed writer: " << sawOld << " old, " << sawNew << " new file(s), "
+            << leftTemporary << " killed while writing\n";
+}
+
+TEST_F(PlayerDir, ListDataDirectory) {
+  writeBytes(dossier_ + "Alice", kNewPlayer);
+  writeBytes(dossier_ + ".cache", "x");
+  writeBytes(dossier_ + "notes.txt", "");
+  fs::create_directory(dossier_ + "classe");
+  fs::create_directory_symlink(dossier_ + "classe", dossier_ + "lien");
+  fs::create_symlink(dossier_ + "nowhere", dossier_ + "ghost");
+
+  DirectoryListing listing = listDataDirectory(dossier_);
+  EXPECT_EQ(std::multiset<std::string>(listing.players.begin(), listing.players.end()),
+            (std::multiset<std::string>{"Alice", ".cache", "notes.txt", "ghost"}));
+  EXPECT_EQ(std::multiset<std::string>(listing.directories.begin(), listing.directories.end()),
+            (std::multiset<std::string>{".", "..", "classe", "lien"}));
+
+  DirectoryListing missing = listDataDirectory(dossier_ + "absent/");
+  EXPECT_TRUE(missing.players.empty());
+  EXPECT_TRUE(missing.directories.empty());
+  DirectoryListing ofAFile = listDataDirectory(dossier_ + "Alice");
+  EXPECT_TRUE(ofAFile.players.empty());
+  EXPECT_TRUE(ofAFile.directories.empty());
+}
+
+TEST_F(PlayerDir, MakeDataDirectoryWithParents) {
+  const std::string data = dossier_ + "Eleves/KOBA1/";
+  makeDataDirectory(data);
+  EXPECT_TRUE(fs::is_directory(data));
+  writeBytes(data + "Alice", kNewPlayer);
+  makeDataDirectory(data);  // already there: nothing happens
+  EXPECT_EQ(readBytes(data + "Alice"), kNewPlayer);
+
+  // A file in the way: the failure is ignored and the listing finds nothing.
+  writeBytes(dossier_ + "bloque", "x");
+  EXPECT_NO_THROW(makeDataDirectory(dossier_ + "bloque/KOBA1/"));
+  EXPECT_TRUE(listDataDirectory(dossier_ + "bloque/KOBA1/").players.empty());
+}
+
+TEST(SortRoster, WithoutRegardToCase) {
+  const Lines names = {"bob", "Alice", "charlie", "Émile", "B", "a", "\xff\xfe", "Zoé"};
+  Lines sorted = names;
+  sortRoster(sorted);
+  ASSERT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), names.begin(), names.end()));
+  auto at = [&](const std::string& n) { return std::find(sorted.begin(), sorted.end(), n); };
+  EXPECT_LT(at("a"), at("Alice"));
+  EXPECT_LT(at("Alice"), at("B"));
+  EXPECT_LT(at("B"), at("bob"));
+  EXPECT_LT(at("bob"), at("charlie"));
+  EXPECT_LT(at("charlie"), at("Zoé"));
+}
+
+TEST(SortRoster, NamesEqualButForCaseKeepTheirOrder) {
+  Lines names = {"zed", "BOB", "alice", "bob", "Bob", "ALICE"};
+  sortRoster(names);
+  EXPECT_EQ(names, (Lines{"alice", "ALICE", "BOB", "bob", "Bob", "zed"}));
+  Lines empty;
+  sortRoster(empty);
+  EXPECT_TRUE(empty.empty());
+}
+
+}  // namespace
+}  // namespace frac

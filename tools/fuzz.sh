@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each briefly on a copy of its committed
+# corpus (the committed corpus is never modified). Exits non-zero when an input crashes.
+#   FUZZ_TIME  seconds per target (default 20)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+seconds="${FUZZ_TIME:-20}"
+
+# The fuzz targets are their own small CMake project; a cache left by another configuration of
+# this directory would make cmake refuse it.
+if [[ -f "$build/CMakeCache.txt" ]] &&
+  ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root/tests/fuzz" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" -j2 playerfile_fuzz
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/artifacts"
+for target in playerfile_fuzz; do
+  corpus="$root/tests/fuzz/corpus"
+  cp -r "$corpus" "$work/$target"
+  echo "fuzzing $target for ${seconds}s"
+  # Crashing inputs are kept in build-fuzz/artifacts/ to be replayed with: $target FILE
+  "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$target-" "$work/$target" 2>"$work/$target.log" || {
+    status=$?
+    tail -n 60 "$work/$target.log" >&2
+    echo "$target: crash (status $status), input kept under $build/artifacts/" >&2
+    exit 1
+  }
+  grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
+done
