@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "components/components.h"
+#include "components/text.h"
 
 namespace frac {
 
@@ -40,6 +41,10 @@ void VirtualClock::advance(std::int64_t ms) {
     advanceToNext();
   }
   now_ = std::max(now_, target);
+}
+
+Application::Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {
+  ensureFontAliases();
 }
 
 void Application::dispatch(const std::function<void()>& handler) {

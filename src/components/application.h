@@ -73,7 +73,7 @@ class Backend {
 
 class Application {
  public:
-  Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
+  Application(Backend& backend, Clock& clock);
   Backend& backend() const { return backend_; }
   Clock& clock() const { return clock_; }
 

@@ -1,9 +1,11 @@
 #include "components/text.h"
 
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <mutex>
 
 namespace frac {
 
@@ -20,6 +22,21 @@ Rect intersect(const Rect& a, const Rect& b) {
   int r = std::min(a.right(), b.right()), bt = std::min(a.bottom(), b.bottom());
   if (r <= l || bt <= t) return {};
   return {l, t, r - l, bt - t};
+}
+
+void ensureFontAliases() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static const char kAliases[] =
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+        "<alias binding=\"same\"><family>Ubuntu</family>"
+        "<prefer><family>Liberation Sans</family></prefer></alias>"
+        "<alias binding=\"same\"><family>Arial</family>"
+        "<prefer><family>Liberation Sans</family></prefer></alias>"
+        "</fontconfig>";
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
+                                   reinterpret_cast<const FcChar8*>(kAliases), FcFalse);
+  });
 }
 
 PangoFontDescription* newFontDescription(const Font& f) {

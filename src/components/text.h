@@ -17,6 +17,11 @@ namespace frac {
 inline constexpr const char* kDefaultFamily = "Sans";
 inline constexpr int kDefaultHeight = 13;
 
+// Where a family the layout names is missing, a close stand-in rather than the default face:
+// "Ubuntu" is drawn with Liberation Sans, whose widths are nearer. Once per process, before
+// any text is measured.
+void ensureFontAliases();
+
 // A new font description (caller frees it) for a font: family, absolute size in pixels, weight.
 PangoFontDescription* newFontDescription(const Font& f);
 

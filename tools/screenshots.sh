@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the running program: the entry panel, then learning
+# mode with three strips, one cut in thirds with a third picked out. Run under tools/with-xvfb.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$root/docs"
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+"$root/build/fractions" &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no window" >&2; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Client area starts below the 25-pixel menu bar.
+click() { xdotool mousemove $((X + $1)) $((Y + 25 + $2)) click "${3:-1}"; sleep 0.3; }
+import -window "$win" "$out/entry.png"
+click 314 77                       # Mode apprentissage
+click 1031 70                      # the strip-count field
+xdotool key --delay 50 BackSpace BackSpace BackSpace 3
+click 1080 27                      # Bande unité
+
+click 500 $((75 + 150 + 50))       # the second strip
+click 341 536                      # Coupe en 3
+click 420 $((75 + 150 + 50))       # the middle third of the cut strip
+sleep 0.5
+import -window "$win" "$out/learning.png"
