@@ -125,7 +125,9 @@ void TForm1::FormCreate(Component*) {
       "Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
 }
 
-void TForm1::FormClose(Component*, CloseAction&) { sauveResultat(); }
+void TForm1::FormClose(Component*, CloseAction&) {
+  sauveResultat();
+}
 
 void TForm1::MenuItem9Click(Component*) {
   if (Form2) Form2->Show();

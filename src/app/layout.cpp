@@ -11,7 +11,9 @@ namespace {
 
 constexpr TColor kPink = 0xFCE3FC;
 constexpr Font kDefault{};
-Font ubuntu(int h, FontStyle s = FontStyle::Regular, TColor c = clBlack) { return {"Ubuntu", h, s, c}; }
+Font ubuntu(int h, FontStyle s = FontStyle::Regular, TColor c = clBlack) {
+  return {"Ubuntu", h, s, c};
+}
 Font unbatang(int h, FontStyle s = FontStyle::Regular, TColor c = clBlack) {
   return {"UnBatang", h, s, c};
 }
@@ -19,6 +21,7 @@ constexpr FontStyle B = FontStyle::Bold;
 constexpr FontStyle R = FontStyle::Regular;
 const Pen kFramePen{clPurple, 2};
 
+// clang-format off
 const std::array<LayoutRow, 45>& rows() {
   static const std::array<LayoutRow, 45> table{{
       // The working area, on the form.
@@ -133,6 +136,7 @@ const std::array<LayoutRow, 45>& rows() {
   }};
   return table;
 }
+// clang-format on
 
 }  // namespace
 
@@ -198,8 +202,7 @@ void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
       }
       case Kind::ComboBox: {
         auto* cb = form.make<ComboBox>(row.name, parent);
-        if (row.onChange)
-          cb->OnChange = [&form, h = row.onChange](Component* s) { (form.*h)(s); };
+        if (row.onChange) cb->OnChange = [&form, h = row.onChange](Component* s) { (form.*h)(s); };
         c = cb;
         break;
       }

@@ -61,7 +61,9 @@ void Application::dispatch(const std::function<void()>& handler) {
   if (!backend_.showError(error)) Terminate();
 }
 
-void Application::ShowMessage(const std::string& text) { backend_.showMessage(text); }
+void Application::ShowMessage(const std::string& text) {
+  backend_.showMessage(text);
+}
 
 void Application::Run(Form& mainForm) {
   mainForm.Show();

@@ -16,8 +16,7 @@ std::string lowered(std::string_view s) {
   return r;
 }
 std::size_t utf8Length(std::string_view s) {
-  return static_cast<std::size_t>(
-      g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
+  return static_cast<std::size_t>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
 }
 // The first n characters of s (whole UTF-8 sequences).
 std::string utf8Prefix(std::string_view s, std::size_t n) {
@@ -54,10 +53,18 @@ void Control::setBounds(const Rect& r) {
   }
   notify(Change::Bounds);
 }
-void Control::setLeft(int v) { setBounds({v, bounds_.top, bounds_.width, bounds_.height}); }
-void Control::setTop(int v) { setBounds({bounds_.left, v, bounds_.width, bounds_.height}); }
-void Control::setWidth(int v) { setBounds({bounds_.left, bounds_.top, v, bounds_.height}); }
-void Control::setHeight(int v) { setBounds({bounds_.left, bounds_.top, bounds_.width, v}); }
+void Control::setLeft(int v) {
+  setBounds({v, bounds_.top, bounds_.width, bounds_.height});
+}
+void Control::setTop(int v) {
+  setBounds({bounds_.left, v, bounds_.width, bounds_.height});
+}
+void Control::setWidth(int v) {
+  setBounds({bounds_.left, bounds_.top, v, bounds_.height});
+}
+void Control::setHeight(int v) {
+  setBounds({bounds_.left, bounds_.top, bounds_.width, v});
+}
 
 void Control::setVisible(bool v) {
   if (v == visible_) return;
@@ -116,12 +123,15 @@ void Control::setShowHint(bool v) {
   notify(Change::Hint);
 }
 
-void Control::attachPeer(std::unique_ptr<Peer> p) { peer_ = std::move(p); }
+void Control::attachPeer(std::unique_ptr<Peer> p) {
+  peer_ = std::move(p);
+}
 
 void Control::invalidate(const Rect& r) {
   if (!windowed()) {
     // Drawn on the parent's surface.
-    if (parent_) parent_->invalidate({bounds_.left + r.left, bounds_.top + r.top, r.width, r.height});
+    if (parent_)
+      parent_->invalidate({bounds_.left + r.left, bounds_.top + r.top, r.width, r.height});
     return;
   }
   if (peer_) peer_->invalidate(r);
@@ -413,7 +423,8 @@ void Timer::tick() {
 
 // ---- Form
 
-Form::Form(Application& app, std::string name) : Container(this, std::move(name), nullptr), app_(app) {}
+Form::Form(Application& app, std::string name)
+    : Container(this, std::move(name), nullptr), app_(app) {}
 
 Form::~Form() {
   // Controls detach from parents as they go: destroy children before parents.
@@ -466,7 +477,9 @@ void Form::Show() {
   }
 }
 
-void Form::ShowOnTop() { Show(); }
+void Form::ShowOnTop() {
+  Show();
+}
 
 void Form::close() {
   CloseAction action = CloseAction::Free;

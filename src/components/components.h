@@ -34,7 +34,17 @@ using KeyPressEvent = std::function<void(Component* sender, char32_t& key)>;
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
 // What changed, for the peer to mirror.
-enum class Change : std::uint8_t { Bounds, Visible, Enabled, Text, Color, Font, Items, Hint, Other };
+enum class Change : std::uint8_t {
+  Bounds,
+  Visible,
+  Enabled,
+  Text,
+  Color,
+  Font,
+  Items,
+  Hint,
+  Other
+};
 
 // A live widget mirroring one control; made by the GTK backend.
 class Peer {

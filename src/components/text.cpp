@@ -34,16 +34,16 @@ void ensureFontAliases() {
         "<alias binding=\"same\"><family>Arial</family>"
         "<prefer><family>Liberation Sans</family></prefer></alias>"
         "</fontconfig>";
-    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
-                                   reinterpret_cast<const FcChar8*>(kAliases), FcFalse);
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kAliases),
+                                   FcFalse);
   });
 }
 
 PangoFontDescription* newFontDescription(const Font& f) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, f.family.empty() ? kDefaultFamily : f.family.c_str());
-  pango_font_description_set_absolute_size(d, (f.height > 0 ? f.height : kDefaultHeight) *
-                                                  static_cast<double>(PANGO_SCALE));
+  pango_font_description_set_absolute_size(
+      d, (f.height > 0 ? f.height : kDefaultHeight) * static_cast<double>(PANGO_SCALE));
   pango_font_description_set_weight(
       d, f.style == FontStyle::Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   return d;
@@ -92,8 +92,7 @@ Size measureText(const Font& f, std::string_view caption) {
   return {w, h};
 }
 
-void drawText(cairo_t* cr, const Font& f, int x, int y, std::string_view caption,
-              int centreWidth) {
+void drawText(cairo_t* cr, const Font& f, int x, int y, std::string_view caption, int centreWidth) {
   cairo_save(cr);
   LayoutPtr layout = makeLayout(cr, f, caption);
   if (centreWidth >= 0) {
@@ -132,8 +131,12 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   cairo_restore(cr_);
 }
 
-int Canvas::TextWidth(std::string_view text) { return measureText(pixelFont(), text).width; }
-int Canvas::TextHeight(std::string_view text) { return measureText(pixelFont(), text).height; }
+int Canvas::TextWidth(std::string_view text) {
+  return measureText(pixelFont(), text).width;
+}
+int Canvas::TextHeight(std::string_view text) {
+  return measureText(pixelFont(), text).height;
+}
 
 void Canvas::TextOut(int x, int y, std::string_view text) {
   cairo_save(cr_);

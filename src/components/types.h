@@ -21,9 +21,15 @@ inline constexpr TColor clMaroon = 0x000080;
 inline constexpr TColor clPurple = 0x800080;
 inline constexpr TColor clGreen = 0x008000;
 
-inline constexpr int redOf(TColor c) { return static_cast<int>(c & 0xFF); }
-inline constexpr int greenOf(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-inline constexpr int blueOf(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline constexpr int redOf(TColor c) {
+  return static_cast<int>(c & 0xFF);
+}
+inline constexpr int greenOf(TColor c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+inline constexpr int blueOf(TColor c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
 inline constexpr TColor rgb(int r, int g, int b) {
   return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }

@@ -8,9 +8,9 @@
 namespace frac {
 
 struct LevelRow {
-  int activite;     // 1 or 2
-  int interval;     // level clock interval, ms
-  int borneMin;     // exercise-table positions, inclusive
+  int activite;  // 1 or 2
+  int interval;  // level clock interval, ms
+  int borneMin;  // exercise-table positions, inclusive
   int borneMax;
   bool showLBouts;  // piece-count label shown (levels 3 to 10)
   bool eraseTools;  // erase tools shown (activity 2)

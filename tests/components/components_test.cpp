@@ -1,10 +1,11 @@
+#include "components/components.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <stdexcept>
 
 #include "components/application.h"
-#include "components/components.h"
 #include "components/headless/headless_backend.h"
 #include "components/strtoint.h"
 
@@ -126,13 +127,17 @@ TEST_F(DispatchTest, ClicksReachOnlyShowingEnabledControls) {
 }
 
 TEST(StrToIntTest, AcceptsWholeNumbersOnly) {
-  const std::map<std::string, std::int32_t> good{{"0", 0},     {"12", 12},   {" 7 ", 7},
-                                                 {"+4", 4},    {"-3", -3},   {"007", 7},
+  const std::map<std::string, std::int32_t> good{{"0", 0},
+                                                 {"12", 12},
+                                                 {" 7 ", 7},
+                                                 {"+4", 4},
+                                                 {"-3", -3},
+                                                 {"007", 7},
                                                  {"2147483647", 2147483647},
                                                  {"-2147483648", -2147483647 - 1}};
   for (const auto& [text, value] : good) EXPECT_EQ(StrToInt(text), value) << text;
-  for (std::string bad : {"", " ", "2.", "1.5", "abc", "-", "+", "1 2", "2147483648",
-                          "-2147483649", "99999999999999999999", "0x10"}) {
+  for (std::string bad : {"", " ", "2.", "1.5", "abc", "-", "+", "1 2", "2147483648", "-2147483649",
+                          "99999999999999999999", "0x10"}) {
     try {
       StrToInt(bad);
       ADD_FAILURE() << "accepted " << bad;
