@@ -190,9 +190,11 @@ class TForm1 : public Form {
  private:
   void buildLayout();
   void bindLayout();
-  // Repaint the board area of these pieces.
+  // The board area of changed pieces is gathered, then repainted once per operation.
   void invalidatePiece(std::uint32_t i);
+  void flushBoardDamage();
   void invalidateBoard();
+  Rect boardDamage_;
   Environment env_;
 };
 

@@ -1,6 +1,7 @@
 // Applying the level table, resetting the working screen, and preparing a level run.
-#include "app/form1.h"
 #include "exercise/levels.h"
+
+#include "app/form1.h"
 
 namespace frac {
 

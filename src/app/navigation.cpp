@@ -14,6 +14,9 @@ void TForm1::BitBtn1Click(Component*) {
 }
 
 void TForm1::commenceClick(Component*) {
+  // "Jouer" for a player whose file has gone leaves "Commencer" up under the entry panel;
+  // Return must not start a run there that the child cannot see.
+  if (Entree->Visible()) return;
   commence->setVisible(false);
   st.dejaEnregistre = 0;
   leniveau();
@@ -34,7 +37,9 @@ void TForm1::BitBtn3Click(Component*) {
   Entree->setVisible(true);
 }
 
-void TForm1::BitBtn4Click(Component*) { app().Terminate(); }
+void TForm1::BitBtn4Click(Component*) {
+  app().Terminate();
+}
 
 void TForm1::BitBtn12Click(Component*) {
   Entree->setVisible(false);
@@ -45,7 +50,9 @@ void TForm1::BitBtn12Click(Component*) {
   st.joueur = "null";
 }
 
-void TForm1::ComboBox1Change(Component*) { chargeinfos(); }
+void TForm1::ComboBox1Change(Component*) {
+  chargeinfos();
+}
 
 void TForm1::Edit2DblClick(Component*) {
   Edit2->setText("");

@@ -59,6 +59,7 @@ void TForm1::creerShapes(std::int32_t n) {
 void TForm1::detruireTout() {
   if (Component* panel = FindComponent("FPanel1")) destroy(panel);
   Dpanel = nullptr;
+  boardDamage_ = {};
   pieces.clear();
   st.nbShapes = 0;
 }
@@ -89,7 +90,12 @@ void TForm1::EuniteKeyPress(Component*, char32_t& key) {
 }
 
 void TForm1::invalidatePiece(std::uint32_t i) {
-  if (Dpanel) Dpanel->invalidate(pieces[i].rect());
+  boardDamage_ = unite(boardDamage_, pieces[i].rect());
+}
+
+void TForm1::flushBoardDamage() {
+  if (Dpanel && !boardDamage_.empty()) Dpanel->invalidate(boardDamage_);
+  boardDamage_ = {};
 }
 
 void TForm1::invalidateBoard() {

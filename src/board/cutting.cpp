@@ -3,11 +3,21 @@
 
 namespace frac {
 
-void TForm1::BitBtn7Click(Component*) { decouperShapes(2); }
-void TForm1::BitBtn8Click(Component*) { decouperShapes(3); }
-void TForm1::BitBtn9Click(Component*) { decouperShapes(5); }
-void TForm1::BitBtn10Click(Component*) { decouperShapes(7); }
-void TForm1::BitBtn11Click(Component*) { decouperShapes(11); }
+void TForm1::BitBtn7Click(Component*) {
+  decouperShapes(2);
+}
+void TForm1::BitBtn8Click(Component*) {
+  decouperShapes(3);
+}
+void TForm1::BitBtn9Click(Component*) {
+  decouperShapes(5);
+}
+void TForm1::BitBtn10Click(Component*) {
+  decouperShapes(7);
+}
+void TForm1::BitBtn11Click(Component*) {
+  decouperShapes(11);
+}
 
 void TForm1::decouperShapes(int k) {
   const std::uint32_t n = static_cast<std::uint32_t>(st.nbShapes);
@@ -25,6 +35,7 @@ void TForm1::decouperShapes(int k) {
       fractionnerShape(i, k);
     }
   }
+  flushBoardDamage();
   Bilan();
 }
 
@@ -33,7 +44,9 @@ void TForm1::fractionnerShape(std::uint32_t piece, int k) {
   const int w = p.width / k;
   int r = p.width - w * k;
   int offset = 0;
-  const std::uint32_t den = pieces.denominators().intern(st.diviseurCoupe * k);
+  // The product is made once per denominator and k, not once per piece.
+  const std::uint32_t den =
+      pieces.denominators().times(pieces.denominators().intern(st.diviseurCoupe), k);
   for (int j = 0; j < k; ++j) {
     Piece q{};
     q.brush = kCutFill;

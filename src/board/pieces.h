@@ -39,12 +39,12 @@ class DenominatorTable {
 
 struct Piece {
   std::int16_t left, top, width, height;
-  std::uint32_t den;   // id in the denominator table
-  TColor brush;        // fill
-  std::int32_t tag;    // numerator, always 1
+  std::uint32_t den;  // id in the denominator table
+  TColor brush;       // fill
+  std::int32_t tag;   // numerator, always 1
   bool visible;
-  bool selected;       // outline white (pen 0xFFFFFF) when selected, black otherwise
-  bool showHint;       // tooltip with the denominator (pieces made by cutting)
+  bool selected;  // outline white (pen 0xFFFFFF) when selected, black otherwise
+  bool showHint;  // tooltip with the denominator (pieces made by cutting)
 
   Rect rect() const { return {left, top, width, height}; }
   TColor penColor() const { return selected ? clWhite : clBlack; }

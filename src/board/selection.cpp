@@ -15,6 +15,7 @@ void TForm1::FShapeMouseDown(std::uint32_t i, MouseButton, int, int) {
     p.brush = kSelectedFill;
   }
   invalidatePiece(i);
+  flushBoardDamage();
 }
 
 void TForm1::BitToutClick(Component*) {
@@ -48,6 +49,7 @@ void TForm1::BitEffacerClick(Component*) {
       invalidatePiece(i);
     }
   }
+  flushBoardDamage();
   Bilan();
 }
 
@@ -72,6 +74,7 @@ void TForm1::effaceQte(std::int32_t n) {
     p.selected = false;
     invalidatePiece(i);
     if (++hidden == n) {
+      flushBoardDamage();
       Bilan();
       return;
     }

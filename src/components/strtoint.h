@@ -12,8 +12,15 @@ namespace frac {
 
 class InvalidInteger : public std::runtime_error {
  public:
-  explicit InvalidInteger(std::string_view text)
-      : std::runtime_error("\"" + std::string(text) + "\" is an invalid integer") {}
+  explicit InvalidInteger(std::string_view text) : std::runtime_error(message(text)) {}
+
+ private:
+  static std::string message(std::string_view text) {
+    std::string m(1, '"');
+    m.append(text);
+    m.append("\" is an invalid integer");
+    return m;
+  }
 };
 
 inline std::int32_t StrToInt(std::string_view text) {

@@ -1,0 +1,263 @@
+// Speed of the board's user actions on large boards, through the real handlers on the
+// display-less backend.
+//
+// Boards (strips, cut, rounds): each round is "Tout" then "Coupe en <cut>".
+//   999 strips, cut in 11: 10,989 visible pieces after one round, 120,879 after two. The
+//       strips are 0 pixels high, so painting and hit-testing walk the pieces but draw and
+//       hit none.
+//   350 strips, cut in 7: 17,150 visible pieces after two rounds, 120,050 after three, each
+//       1 pixel high and 2 or more wide: every one is drawn and can be hit.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "app/program.h"
+#include "components/headless/headless_backend.h"
+
+namespace frac {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "frac-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class FixedDate : public DateSource {
+ public:
+  Date today() const override { return {5, 3, 2011}; }
+};
+
+// A fresh program in learning mode, driven through its buttons and its board panel.
+struct Session {
+  Session()
+      : program(backend, clock, Environment{dir.path() + "/Eleves/KOBA1/", &date, "", ""}),
+        f(*program.form1) {
+    program.start();
+    program.app.seed(1);
+    f.BitBtn12->click();  // "Mode apprentissage"
+  }
+  TempDir dir;
+  HeadlessBackend backend;
+  VirtualClock clock;
+  FixedDate date;
+  Program program;
+  TForm1& f;
+
+  Button* cutButton(int k) const {
+    switch (k) {
+      case 2:
+        return f.BitBtn7;
+      case 3:
+        return f.BitBtn8;
+      case 5:
+        return f.BitBtn9;
+      case 7:
+        return f.BitBtn10;
+      case 11:
+        return f.BitBtn11;
+    }
+    throw std::invalid_argument("no button cuts in " + std::to_string(k));
+  }
+
+  // A new board of `strips` strips, then `rounds` times "Tout" and "Coupe en <cut>".
+  void build(const benchmark::State& state) {
+    const auto strips = state.range(0), cut = state.range(1), rounds = state.range(2);
+    backend.messages.clear();
+    backend.errors.clear();
+    f.Eunite->setText(std::to_string(strips));
+    f.BitBtn6->click();
+    for (int r = 0; r < rounds; ++r) {
+      f.BitTout->click();
+      cutButton(static_cast<int>(cut))->click();
+    }
+    if (!backend.errors.empty() || !backend.messages.empty())
+      throw std::runtime_error("the board could not be built");
+  }
+  std::uint64_t visible() const {
+    std::uint64_t v = 0;
+    for (std::uint32_t i = 1; i <= f.pieces.count(); ++i) v += f.pieces[i].visible ? 1 : 0;
+    return v;
+  }
+};
+
+void boards(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"strips", "cut", "rounds"});
+  b->Args({999, 11, 1})->Args({999, 11, 2})->Args({350, 7, 2})->Args({350, 7, 3});
+  b->Unit(benchmark::kMillisecond);
+}
+
+void report(benchmark::State& state, const Session& s) {
+  state.counters["visible"] = static_cast<double>(s.visible());
+  state.counters["pieces"] = static_cast<double>(s.f.pieces.count());
+}
+
+// "Tout" then a cut of every visible piece; the board is rebuilt, untimed, before each cut.
+// The fourth argument is the cut measured.
+void BM_CutAll(benchmark::State& state) {
+  Session s;
+  const int k = static_cast<int>(state.range(3));
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.build(state);
+    s.f.BitTout->click();
+    state.ResumeTiming();
+    s.cutButton(k)->click();
+  }
+  report(state, s);
+  state.counters["refused"] = s.backend.messages.empty() ? 0 : 1;
+}
+BENCHMARK(BM_CutAll)
+    ->ArgNames({"strips", "cut", "rounds", "cut_measured"})
+    ->Args({999, 11, 1, 11})
+    ->Args({999, 11, 1, 2})
+    ->Args({999, 11, 2, 2})
+    ->Args({999, 11, 2, 11})  // would pass the budget: refused
+    ->Args({350, 7, 2, 7})
+    ->Args({350, 7, 3, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Tout(benchmark::State& state) {
+  Session s;
+  s.build(state);
+  for (auto _ : state) s.f.BitTout->click();
+  report(state, s);
+}
+BENCHMARK(BM_Tout)->Apply(boards);
+
+void BM_Aucun(benchmark::State& state) {
+  Session s;
+  s.build(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.f.BitTout->click();
+    state.ResumeTiming();
+    s.f.BitAucun->click();
+  }
+  report(state, s);
+}
+BENCHMARK(BM_Aucun)->Apply(boards);
+
+// "Tout" then "Effacer la sélection": every visible piece erased, then the summary.
+void BM_EffacerSelection(benchmark::State& state) {
+  Session s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.build(state);
+    s.f.BitTout->click();
+    state.ResumeTiming();
+    s.f.BitEffacer->click();
+  }
+  report(state, s);
+}
+BENCHMARK(BM_EffacerSelection)->Apply(boards);
+
+// "Effacer : " with half the visible pieces, then the summary of the other half.
+void BM_EffacerHalf(benchmark::State& state) {
+  Session s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.build(state);
+    s.f.EdEfface1->setText(std::to_string(s.visible() / 2));
+    state.ResumeTiming();
+    s.f.BitEffacer2->click();
+  }
+  report(state, s);
+}
+BENCHMARK(BM_EffacerHalf)->Apply(boards);
+
+// The summary alone, as every cut and erasure runs it.
+void BM_Bilan(benchmark::State& state) {
+  Session s;
+  s.build(state);
+  for (auto _ : state) s.f.Bilan();
+  report(state, s);
+}
+BENCHMARK(BM_Bilan)->Apply(boards);
+
+// A full repaint of the board panel into an image of its size, every visible piece selected
+// (fills and outlines of two colours) or none.
+void BM_Paint(benchmark::State& state) {
+  Session s;
+  s.build(state);
+  if (state.range(3)) s.f.BitTout->click();
+  Panel& panel = *s.f.Dpanel;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, panel.Width(), panel.Height());
+  cairo_t* cr = cairo_create(surface);
+  const Rect all{0, 0, panel.Width(), panel.Height()};
+  for (auto _ : state) {
+    panel.paint(cr, all);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  report(state, s);
+}
+BENCHMARK(BM_Paint)
+    ->ArgNames({"strips", "cut", "rounds", "selected"})
+    ->Args({999, 11, 1, 0})
+    ->Args({999, 11, 2, 0})
+    ->Args({350, 7, 2, 0})
+    ->Args({350, 7, 2, 1})
+    ->Args({350, 7, 3, 0})
+    ->Args({350, 7, 3, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One press on the board: on the first strip's leftmost piece (on the 999-strip boards the
+// pieces are 0 high, so the press hits nothing after walking them all).
+void BM_Press(benchmark::State& state) {
+  Session s;
+  s.build(state);
+  Panel& panel = *s.f.Dpanel;
+  const Piece& first = s.f.pieces[1];
+  for (auto _ : state) panel.mouseDown(MouseButton::Left, first.left, first.top);
+  report(state, s);
+}
+BENCHMARK(BM_Press)->Apply(boards);
+
+// Heap bytes the board holds per piece (hidden ones included: they stay until the board is
+// cleared), measured around building it.
+void BM_BytesPerPiece(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session s;
+    malloc_trim(0);
+    const std::size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    s.build(state);
+    state.PauseTiming();
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_piece"] =
+        static_cast<double>(after - before) / static_cast<double>(s.f.pieces.count());
+    state.counters["record_bytes"] = static_cast<double>(s.f.pieces.bytesPerPiece());
+    report(state, s);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BytesPerPiece)->Apply(boards)->Iterations(1);
+
+}  // namespace
+}  // namespace frac
+
+BENCHMARK_MAIN();

@@ -1,0 +1,178 @@
+// Applying the level table to the window, resetting the working screen, preparing a run.
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+
+namespace frac {
+namespace {
+
+using testing::Game;
+using testing::playerFile;
+
+struct LevelCase {
+  int stored;  // niveau before the table is applied
+  int played;  // niveau afterwards
+  int activite;
+  int interval;
+  int borneMin, borneMax;
+  bool lbouts;
+  bool eraseTools;
+};
+
+// Applied one after another on one window, in an order where every row follows one that
+// shows what it must hide (or hides what it must show), so that nothing is left over.
+constexpr LevelCase kLevels[] = {
+    {6, 6, 2, 3000, 1, 5, true, true},      //
+    {1, 1, 1, 2000, 1, 5, false, false},    //
+    {7, 7, 2, 3500, 1, 20, true, true},     //
+    {2, 2, 1, 2500, 1, 20, false, false},   //
+    {8, 8, 2, 4000, 1, 37, true, true},     //
+    {3, 3, 1, 3000, 1, 37, true, false},    //
+    {9, 9, 2, 4500, 1, 57, true, true},     //
+    {4, 4, 1, 3000, 1, 57, true, false},    //
+    {10, 10, 2, 5000, 21, 57, true, true},  //
+    {5, 5, 1, 3500, 21, 57, true, false},   //
+    {11, 10, 2, 5000, 21, 57, true, true},  // a passed level 10
+    {0, 1, 1, 2000, 1, 5, false, false},    // from an edited file
+    {12, 10, 2, 5000, 21, 57, true, true},  //
+    {-3, 1, 1, 2000, 1, 5, false, false},   //
+};
+
+TEST(LevelTable, AppliedRowByRow) {
+  Game g;
+  TForm1& f = g.f;
+  for (const LevelCase& c : kLevels) {
+    SCOPED_TRACE("stored level " + std::to_string(c.stored));
+    // As a run lengthened by wrong answers leaves it.
+    f.Timer2->setInterval(7777);
+    f.st.niveau = c.stored;
+    f.leniveau();
+    EXPECT_EQ(f.st.niveau, c.played);
+    EXPECT_EQ(f.st.activite, c.activite);
+    EXPECT_EQ(f.Timer2->Interval(), c.interval);
+    EXPECT_FALSE(f.Timer2->Enabled()) << "applying a level does not start the clock";
+    EXPECT_EQ(f.st.borneMin, c.borneMin);
+    EXPECT_EQ(f.st.borneMax, c.borneMax);
+    EXPECT_EQ(f.LBouts->Visible(), c.lbouts);
+    if (c.eraseTools)
+      EXPECT_TRUE(g.eraseToolsShown());
+    else
+      EXPECT_TRUE(g.eraseToolsHidden());
+    EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es null et tu joues au niveau " +
+                               std::to_string(c.played) + ".");
+  }
+}
+
+TEST(LevelTable, TitleForLeaAtLevel3) {
+  Game g;
+  g.loadAt("Léa", 3);
+  g.play();
+  EXPECT_EQ(g.f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 3.");
+}
+
+TEST(LevelTable, StoredLevelBelowOneIsPlayedAsOne) {
+  Game g;
+  g.addPlayerFile("Zoé", playerFile("-3"));
+  g.choose("Zoé");
+  EXPECT_EQ(g.f.st.niveau, -3);
+  g.play();
+  g.begin();
+  EXPECT_EQ(g.f.st.niveau, 1);
+  EXPECT_EQ(g.f.st.borneMin, 1);
+  EXPECT_EQ(g.f.st.borneMax, 5);
+  // The first exercise comes from the first level's range.
+  EXPECT_GE(g.f.st.ex.tirage, 1);
+  EXPECT_LE(g.f.st.ex.tirage, 5);
+  EXPECT_TRUE(g.f.Timer2->Enabled());
+}
+
+// Two wrong answers lengthen level 3 to 3500 ms; the next run is back to 3000 ms. The run
+// ends with no points: the end panel says so and the file is left alone.
+TEST(LevelTable, IntervalResetAfterARunLengthenedByWrongAnswers) {
+  Game g;
+  TForm1& f = g.f;
+  g.startRun("Léa", 3);
+  const std::string before = g.fileOf("Léa");
+  ASSERT_EQ(f.Timer2->Interval(), 3000);
+  g.newBoard(1);  // an uncut strip: no exercise asks for one piece
+  g.verify();
+  g.verify();
+  ASSERT_EQ(f.Timer2->Interval(), 3500);
+  g.runOut();
+  ASSERT_TRUE(f.Fini->Visible());
+  EXPECT_EQ(f.Label4->Caption(), "Pas assez de points.\rTu restes au niveau 3.");
+  EXPECT_EQ(f.Label4->Left(), (f.Fini->Width() - f.Label4->Width()) / 2);
+  EXPECT_EQ(g.fileOf("Léa"), before);
+  EXPECT_EQ(f.st.niveau, 3);
+  f.BitBtn2->click();  // "Continuer"
+  EXPECT_EQ(f.Timer2->Interval(), 3000);
+  g.begin();
+  EXPECT_EQ(f.Timer2->Interval(), 3000);
+}
+
+TEST(LevelTable, ReinitialiserResetsHistoryCountersAndGauge) {
+  Game g;
+  TForm1& f = g.f;
+  g.startRun("Léa", 6);
+  f.st.ex.historique = {9, 8, 7, 6, 5, 4, 3, 2, 1, 57, 21};
+  f.st.ex.posHistorique = 7;
+  f.st.points = 5;
+  f.st.tempsEcoule = 50;
+  f.gaugeProgress(50);
+  ASSERT_EQ(testing::pixelAt(*f.gauge, 60, 330), 0x00FF00u) << "the bar, half way up";
+  f.setCaption("something else");
+  f.effacerSelec();
+
+  f.reinitialiser();
+  EXPECT_EQ(f.st.ex.historique, (std::array<std::int32_t, 11>{}));
+  EXPECT_EQ(f.st.ex.posHistorique, 1);
+  EXPECT_EQ(f.st.points, 0);
+  EXPECT_EQ(f.st.tempsEcoule, 0);
+  EXPECT_EQ(testing::pixelAt(*f.gauge, 60, 330), 0xAA10AAu) << "an empty gauge";
+  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 6.");
+  EXPECT_TRUE(g.eraseToolsShown()) << "activity 2 shows the erase tools";
+  EXPECT_TRUE(f.LBouts->Visible());
+}
+
+TEST(LevelTable, JouerPreparesARun) {
+  Game g;
+  TForm1& f = g.f;
+  g.startRun("Léa", 2);
+  ASSERT_TRUE(f.Timer2->Enabled());
+  f.st.dejaEnregistre = 1;
+  f.BitBtn1->setEnabled(true);
+  f.Entree->setVisible(true);
+  f.st.niveau = 7;
+
+  f.jouer();
+  EXPECT_FALSE(f.Timer2->Enabled());
+  EXPECT_EQ(f.Timer2->Interval(), 3500);
+  EXPECT_EQ(f.st.activite, 2);
+  EXPECT_TRUE(f.commence->Visible());
+  EXPECT_FALSE(f.Entree->Visible());
+  EXPECT_FALSE(f.BitBtn1->Enabled());
+  EXPECT_EQ(f.st.dejaEnregistre, 0);
+  // The clock stays stopped: no tick in a whole level's time.
+  g.clock.advance(400000);
+  EXPECT_EQ(f.st.tempsEcoule, 0);
+}
+
+// "Jouer" hides the erase tools of an activity-2 level until "Commencer"; "Continuer" shows
+// them at once.
+TEST(LevelTable, EraseToolsOfAnActivity2LevelAfterJouerAndAfterContinuer) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 6);
+  g.play();
+  EXPECT_TRUE(g.eraseToolsHidden());
+  EXPECT_TRUE(f.LBouts->Visible());
+  g.begin();
+  EXPECT_TRUE(g.eraseToolsShown());
+  g.runOut();
+  EXPECT_TRUE(g.eraseToolsHidden());
+  f.BitBtn2->click();
+  EXPECT_TRUE(g.eraseToolsShown());
+}
+
+}  // namespace
+}  // namespace frac

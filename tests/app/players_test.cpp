@@ -1,0 +1,591 @@
+// Players through the entry panel: registering, the roster, loading a player file, and
+// judging a level into the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/game.h"
+
+namespace frac {
+namespace {
+
+using testing::Game;
+using testing::playerFile;
+using testing::snapshot;
+namespace fs = std::filesystem;
+
+constexpr char kNewPlayer[] = "Ton niveau :\n1\nTes résultats :\n";
+constexpr char kOldLine[] = "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s).";
+
+// A name that makes the player file's path exactly `bytes` long.
+std::string nameForPathOf(const Game& g, std::size_t bytes) {
+  return std::string(bytes - g.dossier().size(), 'n');
+}
+
+struct Refusal {
+  const char* what;
+  std::function<std::string(Game&)> prepare;  // returns the name typed
+};
+
+std::function<std::string(Game&)> typed(std::string name) {
+  return [name](Game&) { return name; };
+}
+
+const Refusal kRefusals[] = {
+    {"empty", typed("")},
+    {"one space", typed(" ")},
+    {"the prompt", typed("Inscrire nouveau joueur ici.")},
+    {"a slash", typed("a/b")},
+    {"a slash into an existing directory",
+     [](Game& g) {
+       fs::create_directory(g.path("sub"));
+       return std::string("sub/new");
+     }},
+    {"dot", typed(".")},
+    {"dot dot", typed("..")},
+    {"an existing file",
+     [](Game& g) {
+       g.addPlayerFile("Léa", "anything\n");
+       return std::string("Léa");
+     }},
+    {"an existing directory",
+     [](Game& g) {
+       fs::create_directory(g.path("sub"));
+       return std::string("sub");
+     }},
+    {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }},
+};
+
+TEST(Registration, RefusalsAreSilentAndLeaveEverythingAsItWas) {
+  for (const Refusal& r : kRefusals) {
+    SCOPED_TRACE(r.what);
+    Game g;
+    TForm1& f = g.f;
+    g.registerPlayer("Alice");
+    g.choose("Alice");
+    const std::string name = r.prepare(g);
+    const auto before = snapshot(g.dossier());
+    const auto roster = f.ComboBox1->Items();
+
+    f.Edit2->setText(name);
+    f.Button5->click();
+    EXPECT_EQ(snapshot(g.dossier()), before);
+    EXPECT_EQ(f.ComboBox1->Items(), roster);
+    EXPECT_EQ(f.ComboBox1->Text(), "Alice");
+    EXPECT_EQ(f.Edit2->Text(), name);
+    EXPECT_TRUE(g.backend.messages.empty());
+    EXPECT_TRUE(g.backend.errors.empty());
+  }
+}
+
+TEST(Registration, AcceptedNamesMakeANewPlayerFile) {
+  Game g;
+  TForm1& f = g.f;
+  const std::string longest = nameForPathOf(g, 255);
+  for (const std::string& name :
+       {std::string("  "), std::string("Léa "), std::string("Léa"), std::string("léa"), longest}) {
+    SCOPED_TRACE("'" + name + "'");
+    g.choose("Léa");  // the combo box shows something else than the prompt
+    g.registerPlayer(name);
+    EXPECT_EQ(g.fileOf(name), kNewPlayer);
+    const auto& items = f.ComboBox1->Items();
+    EXPECT_NE(std::find(items.begin(), items.end(), name), items.end());
+    EXPECT_EQ(f.ComboBox1->Text(), "Qui joue ?");
+    EXPECT_EQ(f.Edit2->Text(), name);
+    // A second press finds the file.
+    const auto before = snapshot(g.dossier());
+    f.Button5->click();
+    EXPECT_EQ(snapshot(g.dossier()), before);
+  }
+  EXPECT_EQ(f.ComboBox1->Items().size(), 5u);
+  EXPECT_TRUE(g.backend.errors.empty());
+}
+
+TEST(Registration, RosterSortedWithoutRegardToCaseAndRelistedAfterARegistration) {
+  Game g;
+  TForm1& f = g.f;
+  for (const char* name : {"bob", "Charlie", "alain"}) g.registerPlayer(name);
+  // Put in by hand: listed at the next registration, the directory never.
+  g.addPlayerFile(".cache", "");
+  fs::create_directory(g.path("sub"));
+  g.registerPlayer("Alice");
+  std::vector<std::string> names;
+  for (const std::string& item : f.ComboBox1->Items())
+    if (item != ".cache") names.push_back(item);
+  EXPECT_EQ(names, (std::vector<std::string>{"alain", "Alice", "bob", "Charlie"}));
+  EXPECT_EQ(f.ComboBox1->Items().size(), 5u) << "the hidden file is a player too";
+  const auto& dirs = f.ListBox2->Items();
+  EXPECT_NE(std::find(dirs.begin(), dirs.end(), "sub"), dirs.end());
+}
+
+struct LoadCase {
+  const char* what;
+  std::function<std::string(Game&)> prepare;  // returns the name chosen in the roster
+  const char* error;                          // the error box, or nullptr
+  std::vector<std::string> items;             // ListBox1 afterwards
+  int niveau;                                 // afterwards (1 when unchanged)
+  bool jouer;                                 // "Jouer" enabled afterwards
+  // After one run with 3 points at the level played: the file, or nullptr.
+  const char* rewrite;
+};
+
+std::function<std::string(Game&)> file(std::string name, std::string bytes) {
+  return [name, bytes](Game& g) {
+    g.addPlayerFile(name, bytes);
+    return name;
+  };
+}
+
+const LoadCase kLoads[] = {
+    {"a new player",
+     [](Game& g) {
+       g.registerPlayer("Léa");
+       return std::string("Léa");
+     },
+     nullptr,
+     {"Ton niveau :", "1", "Tes résultats :"},
+     1,
+     true,
+     "Ton niveau :\n1\nTes résultats :\n"
+     "5-3-11 -> Niveau 1 - Fractionner une unité : 3 point(s).\n"},
+    {"level 12",
+     file("Léa", "Ton niveau :\n12\nTes résultats :\n"),
+     nullptr,
+     {"Ton niveau :", "12", "Tes résultats :"},
+     12,
+     true,
+     "Ton niveau :\n10\nTes résultats :\n"
+     "5-3-11 -> Niveau 10 - Isoler une fraction inférieure à l'unité : 3 point(s).\n"},
+    {"two lines",
+     file("Léa", "Ton niveau :\n4\n"),
+     nullptr,
+     {"Ton niveau :", "4"},
+     4,
+     true,
+     "Ton niveau :\n4\n5-3-11 -> Niveau 4 - Fractionner une unité : 3 point(s).\n"},
+    {"CR LF",
+     file("Léa", "Ton niveau :\r\n2\r\nTes résultats :\r\n" + std::string(kOldLine) + "\r\n"),
+     nullptr,
+     {"Ton niveau :", "2", "Tes résultats :", std::string(kOldLine)},
+     2,
+     true,
+     "Ton niveau :\n2\nTes résultats :\n"
+     "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s).\n"
+     "5-3-11 -> Niveau 2 - Fractionner une unité : 3 point(s).\n"},
+    {"CR",
+     file("Léa", "Ton niveau :\r2\rTes résultats :"),
+     nullptr,
+     {"Ton niveau :", "2", "Tes résultats :"},
+     2,
+     true,
+     nullptr},
+    {"invalid UTF-8",
+     file("Léa", "Ton niveau :\n2\nTes r\xe9sultats :\n\xff\xfe z\xc3\n"),
+     nullptr,
+     {"Ton niveau :", "2", "Tes r\xe9sultats :", "\xff\xfe z\xc3"},
+     2,
+     true,
+     "Ton niveau :\n2\nTes r\xe9sultats :\n\xff\xfe z\xc3\n"
+     "5-3-11 -> Niveau 2 - Fractionner une unité : 3 point(s).\n"},
+    {"level with blanks",
+     file("Léa", "Ton niveau :\n 7 \nTes résultats :\n"),
+     nullptr,
+     {"Ton niveau :", " 7 ", "Tes résultats :"},
+     7,
+     true,
+     nullptr},
+    {"empty level line",
+     file("Léa", "Ton niveau :\n\nTes résultats :\n"),
+     "\"\" is an invalid integer",
+     {},
+     1,
+     false,
+     nullptr},
+    {"no level line",
+     file("Léa", "Ton niveau :\n"),
+     "\"\" is an invalid integer",
+     {},
+     1,
+     false,
+     nullptr},
+    {"letters",
+     file("Léa", "Ton niveau :\nabc\n"),
+     "\"abc\" is an invalid integer",
+     {},
+     1,
+     false,
+     nullptr},
+    {"decimal point",
+     file("Léa", "Ton niveau :\n3.5\n"),
+     "\"3.5\" is an invalid integer",
+     {},
+     1,
+     false,
+     nullptr},
+    {"past 32 bits",
+     file("Léa", "Ton niveau :\n2147483648\n"),
+     "\"2147483648\" is an invalid integer",
+     {},
+     1,
+     false,
+     nullptr},
+    {"missing file", typed("Personne"), nullptr, {}, 1, false, nullptr},
+    {"a directory",
+     [](Game& g) {
+       fs::create_directory(g.path("sub"));
+       return std::string("sub");
+     },
+     "",
+     {},
+     1,
+     false,
+     nullptr},
+    {"a path past 255 bytes",
+     [](Game& g) {
+       const std::string name = nameForPathOf(g, 256);
+       g.addPlayerFile(name, kNewPlayer);
+       return name;
+     },
+     nullptr,
+     {},
+     1,
+     false,
+     nullptr},
+};
+
+TEST(Loading, ChosenInTheRoster) {
+  for (const LoadCase& c : kLoads) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    TForm1& f = g.f;
+    const std::string name = c.prepare(g);
+    const auto before = snapshot(g.dossier());
+    f.ComboBox1->userSetText(name);
+    EXPECT_EQ(f.st.joueur, name);
+    EXPECT_EQ(f.ListBox1->Items(), c.items);
+    EXPECT_EQ(f.st.niveau, c.niveau);
+    EXPECT_EQ(f.BitBtn1->Enabled(), c.jouer);
+    if (c.jouer)
+      EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es " + name +
+                                 " et tu joues au niveau " + std::to_string(c.niveau) + ".");
+    else
+      EXPECT_EQ(f.Caption(), "Titre");
+    if (c.error) {
+      ASSERT_EQ(g.backend.errors.size(), 1u);
+      if (*c.error) {
+        EXPECT_EQ(g.backend.errors[0], c.error);
+      }
+    } else {
+      EXPECT_TRUE(g.backend.errors.empty());
+    }
+    EXPECT_TRUE(g.backend.messages.empty());
+    EXPECT_EQ(snapshot(g.dossier()), before) << "loading writes nothing";
+
+    if (!c.rewrite) continue;
+    g.play();
+    g.begin();
+    g.scorePoints(3);
+    f.MenuItem6->click();  // "Changer de joueur" judges the run
+    EXPECT_EQ(g.fileOf(name), c.rewrite);
+    // The file just written is loaded again.
+    EXPECT_EQ(f.ListBox1->Items(), testing::linesOf(c.rewrite));
+  }
+}
+
+// A player loaded earlier stays loaded when a name without a file is typed: only the list
+// and the player's name change; "Jouer" is tested again when pressed.
+TEST(Loading, NameWithoutAFileAfterAPlayer) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 4);
+  g.choose("Personne");
+  EXPECT_TRUE(f.ListBox1->Items().empty());
+  EXPECT_EQ(f.st.joueur, "Personne");
+  EXPECT_EQ(f.st.niveau, 4);
+  EXPECT_TRUE(f.BitBtn1->Enabled());
+  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+}
+
+// A bad level line after a good player: the list stays empty and the rest as it was.
+TEST(Loading, BadLevelLineStopsLoading) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 4);
+  g.addPlayerFile("Zoé", "Ton niveau :\nquatre\nTes résultats :\n");
+  g.choose("Zoé");
+  EXPECT_EQ(g.backend.errors, (std::vector<std::string>{"\"quatre\" is an invalid integer"}));
+  EXPECT_TRUE(f.ListBox1->Items().empty());
+  EXPECT_EQ(f.st.joueur, "Zoé");
+  EXPECT_EQ(f.st.niveau, 4);
+  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+}
+
+// Judged in a run of 12 points, then 2 more points in the same run: one line only. The next
+// run is judged again.
+TEST(Recording, OncePerLevel) {
+  Game g;
+  TForm1& f = g.f;
+  g.startRun("Léa", 2);
+  g.scorePoints(3);
+  g.dispatch([&] { f.sauveResultat(); });
+  const std::string once =
+      playerFile("2", {"5-3-11 -> Niveau 2 - Fractionner une unité : 3 point(s)."});
+  EXPECT_EQ(g.fileOf("Léa"), once);
+  g.scorePoints(2);
+  g.runOut();
+  EXPECT_EQ(g.fileOf("Léa"), once);
+  f.BitBtn2->click();  // "Continuer"
+  g.begin();
+  g.scorePoints(1);
+  g.runOut();
+  EXPECT_EQ(g.fileOf("Léa"),
+            playerFile("2", {"5-3-11 -> Niveau 2 - Fractionner une unité : 3 point(s).",
+                             "5-3-11 -> Niveau 2 - Fractionner une unité : 1 point(s)."}));
+}
+
+// A registration after loading Léa puts the prompt back in the roster; the rewrite at the end
+// of her level reloads her file, not what the roster reads, and her next level keeps her
+// history.
+TEST(Recording, ReloadsThePlayerJustWrittenWhateverTheRosterReads) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 1);
+  g.registerPlayer("Zoé");
+  ASSERT_EQ(f.ComboBox1->Text(), "Qui joue ?");
+  g.play();
+  g.begin();
+  g.scorePoints(12);
+  g.runOut();
+  EXPECT_EQ(f.st.joueur, "Léa");
+  EXPECT_EQ(f.ListBox1->Items(), testing::linesOf(playerFile("2", {kOldLine})));
+  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 2.");
+  f.BitBtn2->click();
+  g.begin();
+  g.scorePoints(1);
+  g.runOut();
+  EXPECT_EQ(
+      g.fileOf("Léa"),
+      playerFile("2", {kOldLine, "5-3-11 -> Niveau 2 - Fractionner une unité : 1 point(s)."}));
+  EXPECT_EQ(g.fileOf("Zoé"), kNewPlayer);
+  EXPECT_FALSE(fs::exists(g.path("Qui joue ?")));
+}
+
+// "Jouer" for a name without a file leaves "Commencer" up under the entry panel: Return does
+// not start a run there, and nothing is written.
+TEST(Recording, ReturnStartsNoRunUnderTheEntryPanel) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 4);
+  g.choose(" ");
+  g.play();
+  ASSERT_TRUE(f.Entree->Visible());
+  ASSERT_TRUE(f.commence->Visible());
+  const auto before = snapshot(g.dossier());
+  f.pressReturn();
+  EXPECT_FALSE(f.Timer2->Enabled());
+  EXPECT_FALSE(f.BitBtn5->Enabled());
+  g.clock.advance(600'000);
+  EXPECT_EQ(snapshot(g.dossier()), before);
+  EXPECT_FALSE(fs::exists(g.path(" ")));
+  EXPECT_TRUE(g.backend.errors.empty());
+}
+
+// A player file removed during a run is not made again by the run's result: the error box says
+// it cannot be written, and a pass does not raise the level.
+TEST(Recording, RunWhosePlayerFileWasRemovedMakesNone) {
+  Game g;
+  TForm1& f = g.f;
+  g.loadAt("Léa", 4);
+  g.play();
+  g.begin();
+  ASSERT_TRUE(f.Timer2->Enabled()) << "the run has started";
+  fs::remove(g.path("Léa"));
+  const auto before = snapshot(g.dossier());
+  g.scorePoints(12);
+  g.runOut();
+  EXPECT_EQ(snapshot(g.dossier()), before);
+  EXPECT_FALSE(fs::exists(g.path("Léa")));
+  ASSERT_EQ(g.backend.errors.size(), 1u);
+  EXPECT_NE(g.backend.errors[0].find(g.path("Léa")), std::string::npos) << g.backend.errors[0];
+  EXPECT_EQ(f.st.niveau, 4);
+}
+
+TEST(Recording, PlayerNamedNullNeverWrites) {
+  Game g;
+  TForm1& f = g.f;
+  g.registerPlayer("null");
+  g.choose("null");
+  ASSERT_TRUE(f.BitBtn1->Enabled());
+  g.play();
+  g.begin();
+  g.scorePoints(10);
+  g.runOut();
+  EXPECT_EQ(g.fileOf("null"), kNewPlayer);
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 2.");
+  EXPECT_EQ(f.st.niveau, 2);
+}
+
+struct Judged {
+  int niveau;
+  int points;
+  const char* file;  // after the judgement
+  const char* label4;
+  int after;  // niveau
+};
+
+// Judged on 13 December 2024, over a file that already holds one results line.
+const Judged kJudged[] = {
+    {3, 12,
+     "Ton niveau :\n4\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n13-12-24 -> Niveau 3 - Fractionner une unité : 12 point(s).\n",
+     "Bravo !\rTu passes au niveau 4.", 4},
+    {3, 10,
+     "Ton niveau :\n4\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n13-12-24 -> Niveau 3 - Fractionner une unité : 10 point(s).\n",
+     "Bravo !\rTu passes au niveau 4.", 4},
+    {3, 9,
+     "Ton niveau :\n3\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n13-12-24 -> Niveau 3 - Fractionner une unité : 9 point(s).\n",
+     "Pas assez de points.\rTu restes au niveau 3.", 3},
+    {8, 1,
+     "Ton niveau :\n8\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n13-12-24 -> Niveau 8 - Isoler une fraction inférieure à l'unité : 1 "
+     "point(s).\n",
+     "Pas assez de points.\rTu restes au niveau 8.", 8},
+    {10, 10,
+     "Ton niveau :\n11\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n13-12-24 -> Niveau 10 - Isoler une fraction inférieure à l'unité : 10 "
+     "point(s).\n",
+     "Bravo !\rTu passes au niveau 11.", 11},
+    {3, 0,
+     "Ton niveau :\n3\nTes résultats :\n5-3-11 -> Niveau 1 - Fractionner une unité : 12 "
+     "point(s).\n",
+     "Pas assez de points.\rTu restes au niveau 3.", 3},
+};
+
+TEST(Recording, PassOrStay) {
+  for (const Judged& c : kJudged) {
+    SCOPED_TRACE("level " + std::to_string(c.niveau) + ", " + std::to_string(c.points) + " points");
+    Game g(1, Date{13, 12, 2024});
+    TForm1& f = g.f;
+    g.addPlayerFile("Léa", playerFile(std::to_string(c.niveau), {kOldLine}));
+    g.choose("Léa");
+    g.play();
+    g.begin();
+    f.st.points = c.points;
+    g.dispatch([&] { f.sauveResultat(); });
+    EXPECT_TRUE(g.backend.errors.empty());
+    EXPECT_EQ(g.fileOf("Léa"), c.file);
+    EXPECT_EQ(f.Label4->Caption(), c.label4);
+    EXPECT_EQ(f.Label4->Left(), (f.Fini->Width() - f.Label4->Width()) / 2);
+    EXPECT_EQ(f.st.niveau, c.after);
+    EXPECT_EQ(f.st.points, 0);
+  }
+}
+
+// A passed level 10 stores 11, which the next run plays as 10.
+TEST(Recording, PassingLevel10) {
+  Game g;
+  TForm1& f = g.f;
+  g.endRun("Léa", 10, 10);
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 11.");
+  f.BitBtn2->click();
+  EXPECT_EQ(f.st.niveau, 10);
+  EXPECT_EQ(f.Timer2->Interval(), 5000);
+  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 10.");
+  EXPECT_EQ(g.fileOf("Léa"), playerFile("11", {"5-3-11 -> Niveau 10 - Isoler une fraction "
+                                               "inférieure à l'unité : 10 point(s)."}));
+}
+
+TEST(Recording, ExampleFileAfterThreeJudgedLevels) {
+  Game g;
+  TForm1& f = g.f;
+  g.registerPlayer("Léa");
+  g.choose("Léa");
+  g.play();
+  g.begin();
+  g.scorePoints(12);
+  g.runOut();
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 2.");
+  g.today.set({6, 3, 2011});
+  f.BitBtn2->click();
+  g.begin();
+  g.scorePoints(7);
+  g.runOut();
+  EXPECT_EQ(f.Label4->Caption(), "Pas assez de points.\rTu restes au niveau 2.");
+  f.BitBtn2->click();
+  g.begin();
+  g.scorePoints(10);
+  g.runOut();
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 3.");
+  EXPECT_EQ(g.fileOf("Léa"),
+            "Ton niveau :\n"
+            "3\n"
+            "Tes résultats :\n"
+            "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s).\n"
+            "6-3-11 -> Niveau 2 - Fractionner une unité : 7 point(s).\n"
+            "6-3-11 -> Niveau 2 - Fractionner une unité : 10 point(s).\n");
+  EXPECT_TRUE(g.backend.errors.empty());
+}
+
+struct Sabotage {
+  const char* what;
+  std::function<void(Game&)> make;
+  std::function<void(Game&)> undo;
+};
+
+const Sabotage kSabotages[] = {
+    {"the data directory has gone",
+     [](Game& g) { fs::rename(g.dossier(), g.dir.path() + "/away"); },
+     [](Game& g) { fs::rename(g.dir.path() + "/away", g.dossier()); }},
+    {"a directory with a file in it stands at the player's path",
+     [](Game& g) {
+       fs::remove(g.path("Léa"));
+       fs::create_directory(g.path("Léa"));
+       testing::writeBytes(g.path("Léa") + "/inside", "x");
+     },
+     [](Game& g) {
+       fs::remove_all(g.path("Léa"));
+       g.addPlayerFile("Léa", kNewPlayer);
+     }},
+};
+
+// Twelve points at level 1, and the file cannot be written when the level ends: the error
+// box, nothing on disk changed, the level not raised. Once the file can be written again the
+// next judgement (closing the window) records the pass once.
+TEST(Recording, FailingWrite) {
+  for (const Sabotage& s : kSabotages) {
+    SCOPED_TRACE(s.what);
+    Game g;
+    TForm1& f = g.f;
+    g.registerPlayer("Léa");
+    g.choose("Léa");
+    g.play();
+    g.begin();
+    g.scorePoints(12);
+    s.make(g);
+    const auto before = snapshot(g.dir.path());
+    g.runOut();
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    EXPECT_NE(g.backend.errors[0].find("Léa"), std::string::npos) << g.backend.errors[0];
+    EXPECT_EQ(snapshot(g.dir.path()), before) << "no temporary file left behind";
+    EXPECT_TRUE(f.Fini->Visible());
+    EXPECT_EQ(f.st.niveau, 1);
+    EXPECT_EQ(f.st.points, 12);
+    EXPECT_EQ(f.st.dejaEnregistre, 0);
+    EXPECT_EQ(f.Label4->Caption(), "Tu passes") << "the verdict is not written";
+    s.undo(g);
+    EXPECT_EQ(g.fileOf("Léa"), kNewPlayer);
+
+    f.close();
+    EXPECT_TRUE(g.program.app.Terminated());
+    EXPECT_EQ(g.fileOf("Léa"),
+              playerFile("2", {"5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s)."}));
+    EXPECT_EQ(f.st.niveau, 2);
+    EXPECT_EQ(g.backend.errors.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace frac
