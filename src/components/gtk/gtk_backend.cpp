@@ -30,11 +30,14 @@ void applyFont(GtkWidget* w, const Font& f) {
 
 void applyFg(GtkWidget* w, TColor c) {
   GdkColor g = gdkColor(c);
-  for (GtkStateType s : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE, GTK_STATE_SELECTED})
+  for (GtkStateType s :
+       {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE, GTK_STATE_SELECTED})
     gtk_widget_modify_fg(w, s, &g);
 }
 
-gint toInt(int v) { return static_cast<gint>(v); }
+gint toInt(int v) {
+  return static_cast<gint>(v);
+}
 
 // Base of every peer: the control, its outer widget, and the widget that takes the
 // control's size and place in the parent's fixed container.
@@ -121,7 +124,7 @@ gboolean onContainerExpose(GtkWidget* w, GdkEventExpose* ev, gpointer data) {
 gboolean onContainerPress(GtkWidget* w, GdkEventButton* ev, gpointer data) {
   auto* cont = static_cast<Container*>(data);
   if (ev->window != w->window || ev->type != GDK_BUTTON_PRESS) return FALSE;
-  MouseButton b = ev->button == 3 ? MouseButton::Right
+  MouseButton b = ev->button == 3   ? MouseButton::Right
                   : ev->button == 2 ? MouseButton::Middle
                                     : MouseButton::Left;
   cont->mouseDown(b, static_cast<int>(ev->x), static_cast<int>(ev->y));
@@ -237,13 +240,32 @@ class LabelPeer : public GtkPeer {
 
 // ---- buttons
 
-void onButtonClicked(GtkButton*, gpointer data) { static_cast<Button*>(data)->click(); }
+void onButtonClicked(GtkButton*, gpointer data) {
+  static_cast<Button*>(data)->click();
+}
+
+// A button paints on its parent's window, beneath every sibling with a window of its own
+// (panels, fields, lists). Its input window must lie beneath them too: GTK raises it above its
+// siblings each time the button is mapped, and a press on a panel would then reach a button that
+// the panel hides (the buttons of the working area under the entry panel).
+void onButtonMap(GtkWidget* w, gpointer) {
+  GdkWindow* input = gtk_button_get_event_window(GTK_BUTTON(w));
+  if (!input) return;
+  GdkWindow* lowest = nullptr;
+  // Siblings from the top of the stack down: the last painted one is the lowest.
+  for (GList* l = gdk_window_peek_children(gdk_window_get_parent(input)); l; l = l->next) {
+    auto* sibling = static_cast<GdkWindow*>(l->data);
+    if (sibling != input && !gdk_window_is_input_only(sibling)) lowest = sibling;
+  }
+  if (lowest) gdk_window_restack(input, lowest, FALSE);
+}
 
 class ButtonPeer : public GtkPeer {
  public:
   ButtonPeer(GtkBackend& be, Button& b, GtkWidget* w, GtkWidget* label)
       : GtkPeer(be, b, w), label_(label) {
     g_signal_connect(w, "clicked", G_CALLBACK(onButtonClicked), &b);
+    g_signal_connect_after(w, "map", G_CALLBACK(onButtonMap), nullptr);
   }
 
  protected:
@@ -487,7 +509,9 @@ GdkPixbuf* pixbufFromPng(const std::string& png) {
 
 // ---- menu
 
-void onMenuActivate(GtkMenuItem*, gpointer data) { static_cast<MenuItem*>(data)->click(); }
+void onMenuActivate(GtkMenuItem*, gpointer data) {
+  static_cast<MenuItem*>(data)->click();
+}
 
 GtkWidget* buildMenuItem(MenuItem& m) {
   GtkWidget* w = gtk_menu_item_new_with_label(m.Caption().c_str());
@@ -495,7 +519,8 @@ GtkWidget* buildMenuItem(MenuItem& m) {
   m.peerChanged = [w, &m] { gtk_widget_set_sensitive(w, m.Enabled()); };
   if (!m.Items().empty()) {
     GtkWidget* sub = gtk_menu_new();
-    for (MenuItem* child : m.Items()) gtk_menu_shell_append(GTK_MENU_SHELL(sub), buildMenuItem(*child));
+    for (MenuItem* child : m.Items())
+      gtk_menu_shell_append(GTK_MENU_SHELL(sub), buildMenuItem(*child));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sub);
   }
   g_signal_connect(w, "activate", G_CALLBACK(onMenuActivate), &m);
@@ -566,12 +591,18 @@ void GlibClock::stop(std::uint64_t handle) {
   sources_.erase(it);
 }
 
-std::int64_t GlibClock::now() const { return g_get_monotonic_time() / 1000; }
+std::int64_t GlibClock::now() const {
+  return g_get_monotonic_time() / 1000;
+}
 
 // ---- GtkBackend
 
 GtkBackend::GtkBackend() = default;
-GtkBackend::~GtkBackend() = default;
+
+GtkBackend::~GtkBackend() {
+  // The toplevels are the backend's own; their handlers point at forms that are gone by now.
+  for (auto& [form, window] : windows_) gtk_widget_destroy(window);
+}
 
 GtkWidget* GtkBackend::widgetOf(const Control& c) const {
   auto it = widgets_.find(&c);
@@ -617,10 +648,9 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    gtk_tree_view_append_column(
-        GTK_TREE_VIEW(view),
-        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0,
-                                                 nullptr));
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
@@ -721,7 +751,8 @@ void GtkBackend::showForm(Form& f) {
   gtk_widget_show(vbox);
   gtk_widget_show_all(vbox);
   for (Component* comp : f.components())
-    if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer()) ctl->peer()->changed(Change::Visible);
+    if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
+      ctl->peer()->changed(Change::Visible);
   gtk_widget_show(window);
 }
 
@@ -758,9 +789,9 @@ void GtkBackend::showMessage(const std::string& text) {
   GtkWidget* parent = nullptr;
   for (auto& [form, window] : windows_)
     if (gtk_widget_get_visible(window)) parent = window;
-  GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
-                                        GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                        displayText(text).c_str());
+  GtkWidget* d =
+      gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                             GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", displayText(text).c_str());
   gtk_window_set_title(GTK_WINDOW(d), "Message");
   gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
   dialogs_.push_back(d);
@@ -773,11 +804,11 @@ bool GtkBackend::showError(const std::string& text) {
   GtkWidget* parent = nullptr;
   for (auto& [form, window] : windows_)
     if (gtk_widget_get_visible(window)) parent = window;
-  GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
-                                        GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
-                                        displayText(text).c_str());
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(d), "OK : continuer.\nAnnuler : quitter le programme.");
+  GtkWidget* d =
+      gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                             GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", displayText(text).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d),
+                                           "OK : continuer.\nAnnuler : quitter le programme.");
   gtk_dialog_add_button(GTK_DIALOG(d), "Annuler", GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(d), "OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);

@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""What a screen reader gets from the main window, through AT-SPI.
+
+Starts the program (first argument) with the accessibility modules in a fresh working
+directory, reads the window's name, the buttons' captions and states and the instruction
+line, then presses "Mode apprentissage" through its action and reads the effect.
+Needs an X display and a D-Bus session (tools/with-xvfb.sh gives both); exits 77 without them.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    print("no display or no D-Bus session: skipped")
+    sys.exit(77)
+
+import pyatspi  # noqa: E402  (only once the session is known to exist)
+
+DEADLINE = 30.0
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def wait_for(predicate, what, deadline=DEADLINE):
+    """Polls until predicate() gives a true value; the program updates its tree on its own."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        try:
+            value = predicate()
+        except Exception:  # the tree changes under our feet while the program starts
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    raise SystemExit("FAIL: timed out waiting for " + what)
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def states(node):
+    return node.getState()
+
+
+def main():
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory() as cwd:
+        env = dict(os.environ, GTK_MODULES="gail:atk-bridge")
+        proc = subprocess.Popen([program], cwd=cwd, env=env)
+        try:
+            run(proc)
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+    print("accessible: window, captions, instruction line and the learning-mode action")
+
+
+def run(proc):
+    app = wait_for(lambda: application(proc.pid), "the program on the accessibility bus")
+    frame = wait_for(
+        lambda: next((c for c in app if c.getRole() == pyatspi.ROLE_FRAME
+                      and states(c).contains(pyatspi.STATE_SHOWING)), None),
+        "the main window")
+    check(frame.name == "Titre", "window name %r, want 'Titre'" % frame.name)
+
+    def buttons():
+        found = {}
+        for node in walk(frame):
+            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name:
+                found[node.name] = node
+        return found if "Mode apprentissage" in found else None
+
+    found = wait_for(buttons, "the buttons")
+    for caption in ["Mode apprentissage", "Jouer", "Inscrire", "Bande unité", "Vérifier",
+                    "Coupe en 2", "Coupe en 3", "Coupe en 5", "Coupe en 7", "Coupe en 11",
+                    "Tout", "Aucun", "Effacer la sélection", "Effacer : ", "Commencer",
+                    "Continuer", "Autre joueur", "Quitter"]:
+        check(caption in found, "no button named %r (found %s)" % (caption, sorted(found)))
+
+    def enabled(name):
+        return states(found[name]).contains(pyatspi.STATE_SENSITIVE)
+
+    check(enabled("Mode apprentissage"), "'Mode apprentissage' is not enabled")
+    check(enabled("Inscrire"), "'Inscrire' is not enabled")
+    for greyed in ["Jouer", "Vérifier", "Bande unité"]:
+        check(not enabled(greyed), "%r is enabled at start" % greyed)
+    check(states(found["Mode apprentissage"]).contains(pyatspi.STATE_SHOWING),
+          "'Mode apprentissage' is not showing")
+    check(not states(found["Commencer"]).contains(pyatspi.STATE_SHOWING),
+          "'Commencer' is showing at start")
+
+    def label1():
+        for node in walk(frame):
+            if node.getRole() == pyatspi.ROLE_LABEL:
+                text = text_of(node)
+                if text.startswith("Travail sur") or text.startswith("Mode apprentissage"):
+                    return node
+        return None
+
+    instruction = wait_for(label1, "Label1")
+    check(text_of(instruction) == "Travail sur le fractionnement. La consigne : ...",
+          "Label1 reads %r" % text_of(instruction))
+
+    # The button's own action, as a screen reader's user would press it.
+    learn = found["Mode apprentissage"].queryAction()
+    names = [learn.getName(i) for i in range(learn.nActions)]
+    check("click" in names, "'Mode apprentissage' offers %s, no click" % names)
+    if "click" in names:
+        learn.doAction(names.index("click"))
+        wait_for(lambda: text_of(instruction) == "Mode apprentissage.",
+                 "Label1 to read 'Mode apprentissage.'", deadline=10)
+        wait_for(lambda: enabled("Bande unité"), "'Bande unité' to be enabled", deadline=10)
+
+
+if __name__ == "__main__":
+    main()
