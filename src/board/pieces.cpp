@@ -71,15 +71,19 @@ std::optional<std::uint32_t> PieceStore::hitTest(int x, int y) const {
 void PieceStore::paint(cairo_t* cr, const Rect& area) const {
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  // One path per fill colour: a handful of colours for any number of pieces.
+  // Each piece is its outline colour filled over its whole box, then its fill inside a
+  // one-pixel border: only rectangle fills, one path per colour (a handful of colours for any
+  // number of pieces). Pieces never overlap, so the order between pieces does not matter.
   std::vector<std::pair<TColor, std::vector<std::uint32_t>>> byFill;
-  std::vector<std::uint32_t> selected, plain;
+  std::vector<std::uint32_t> byPen[2];  // black outline, white outline
   for (std::uint32_t i = 1; i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
     if (!p.visible || p.width <= 0 || p.height <= 0) continue;
     if (p.left >= area.right() || p.top >= area.bottom() || p.left + p.width <= area.left ||
         p.top + p.height <= area.top)
       continue;
+    byPen[p.selected ? 1 : 0].push_back(i);
+    if (p.width <= 2 || p.height <= 2) continue;  // all outline
     auto it = std::find_if(byFill.begin(), byFill.end(),
                            [&](const auto& e) { return e.first == p.brush; });
     if (it == byFill.end()) {
@@ -87,25 +91,23 @@ void PieceStore::paint(cairo_t* cr, const Rect& area) const {
       it = byFill.end() - 1;
     }
     it->second.push_back(i);
-    (p.selected ? selected : plain).push_back(i);
+  }
+  for (int pen = 0; pen < 2; ++pen) {
+    if (byPen[pen].empty()) continue;
+    for (std::uint32_t i : byPen[pen]) {
+      const Piece& p = pieces_[i];
+      cairo_rectangle(cr, p.left, p.top, p.width, p.height);
+    }
+    setSource(cr, pen ? clWhite : clBlack);
+    cairo_fill(cr);
   }
   for (const auto& [color, list] : byFill) {
     for (std::uint32_t i : list) {
       const Piece& p = pieces_[i];
-      cairo_rectangle(cr, p.left, p.top, p.width, p.height);
+      cairo_rectangle(cr, p.left + 1, p.top + 1, p.width - 2, p.height - 2);
     }
     setSource(cr, color);
     cairo_fill(cr);
-  }
-  cairo_set_line_width(cr, 1);
-  for (const auto* list : {&plain, &selected}) {
-    if (list->empty()) continue;
-    for (std::uint32_t i : *list) {
-      const Piece& p = pieces_[i];
-      cairo_rectangle(cr, p.left + 0.5, p.top + 0.5, p.width - 1, p.height - 1);
-    }
-    setSource(cr, list == &selected ? clWhite : clBlack);
-    cairo_stroke(cr);
   }
   cairo_restore(cr);
 }
