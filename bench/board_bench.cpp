@@ -19,33 +19,10 @@
 
 #include "app/program.h"
 #include "components/headless/headless_backend.h"
+#include "support/temp_dir.h"
 
 namespace frac {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "frac-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-class FixedDate : public DateSource {
- public:
-  Date today() const override { return {5, 3, 2011}; }
-};
 
 // A fresh program in learning mode, driven through its buttons and its board panel.
 struct Session {
@@ -56,10 +33,10 @@ struct Session {
     program.app.seed(1);
     f.BitBtn12->click();  // "Mode apprentissage"
   }
-  TempDir dir;
+  testing::TempDir dir;
   HeadlessBackend backend;
   VirtualClock clock;
-  FixedDate date;
+  testing::FixedDate date{{5, 3, 2011}};
   Program program;
   TForm1& f;
 

@@ -217,6 +217,20 @@ void GtkProgram::click(const Control& c, int button) {
   pressOn(c, c.Width() / 2, c.Height() / 2, button);
 }
 
+void GtkProgram::pressWidget(GtkWidget* w, int button) {
+  ASSERT_TRUE(w && gtk_widget_get_mapped(w));
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  ASSERT_TRUE(top && top->window);
+  settle(1);
+  pressButtonOf(top, w, button);
+  settle();
+}
+
+std::uint32_t GtkProgram::serverTime() const {
+  GtkWidget* w = window();
+  return w && w->window ? gdk_x11_get_server_time(w->window) : 0;
+}
+
 namespace {
 
 GtkWidget* findMenuBar(GtkWidget* w) {

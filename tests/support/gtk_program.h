@@ -125,6 +125,11 @@ class GtkProgram {
   // A press at a point of a control (its own coordinates), or at its centre.
   void pressOn(const Control& c, int x, int y, int button = 1);
   void click(const Control& c, int button = 1);
+  // A press and release at the centre of any widget on screen, sent to its own toplevel (a
+  // popup such as a combo box's drop-down list), then settle().
+  void pressWidget(GtkWidget* w, int button = 1);
+  // The X server's clock (milliseconds), which stamps the presses.
+  std::uint32_t serverTime() const;
   // Real presses along the menu: the bar's entry, then each submenu's entry, by caption
   // ({"Information", "A propos ..."}). False when an entry is missing or a submenu never opens
   // (its entry greyed); the menu is then closed.
