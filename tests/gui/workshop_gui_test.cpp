@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,30 @@ class OneStrip : public ::testing::Test {
   }
   GtkProgram p;
 };
+
+// The text of the tooltip window now on screen, if one is.
+std::optional<std::string> shownTooltip() {
+  std::optional<std::string> text;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    auto* w = static_cast<GtkWidget*>(l->data);
+    if (std::string(gtk_widget_get_name(w)) != "gtk-tooltip" || !gtk_widget_get_visible(w))
+      continue;
+    std::vector<GtkWidget*> todo{w};
+    while (!todo.empty() && !text) {
+      GtkWidget* x = todo.back();
+      todo.pop_back();
+      if (GTK_IS_LABEL(x)) text = gtk_label_get_text(GTK_LABEL(x));
+      if (GTK_IS_CONTAINER(x)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(x));
+        for (GList* k = kids; k; k = k->next) todo.push_back(static_cast<GtkWidget*>(k->data));
+        g_list_free(kids);
+      }
+    }
+  }
+  g_list_free(toplevels);
+  return text;
+}
 
 TEST_F(OneStrip, CutInThreeAndOneThirdErased) {
   TForm1& f = p.f;
@@ -208,6 +233,30 @@ TEST_F(OneStrip, BeforeAnyCutADeselectedStripIsYellowAgain) {
   pressPiece(30, 907, 1);
   EXPECT_FALSE(p.f.pieces[1].selected);
   expectPiece(p.snapshot(), 30, 907, kYellow, kBlack, "the strip");
+}
+
+// Pieces made by cutting show their denominator when the pointer rests on them; the whole strip
+// shows none.
+TEST_F(OneStrip, ACutPieceTellsItsDenominatorOnHover) {
+  TForm1& f = p.f;
+  GdkDisplay* display = gdk_display_get_default();
+  gint ox = 0, oy = 0;
+  gdk_window_get_origin(p.window()->window, &ox, &oy);
+  auto hover = [&](int x, int y) {
+    gdk_display_warp_pointer(display, gdk_screen_get_default(), ox + x, oy + y);
+    p.settle();
+  };
+  hover(kBoardX + 400, kBoardY + kTop + kHeight / 2);
+  EXPECT_FALSE(p.waitFor([] { return shownTooltip().has_value(); }, std::chrono::seconds(2)))
+      << "a unit strip shows no tooltip";
+  pressPiece(30, 907);
+  p.click(*f.BitBtn10);  // "Coupe en 7"
+  ASSERT_EQ(f.st.nbShapes, 8);
+  hover(kBoardX + 30 + 65, kBoardY + kTop + kHeight / 2);
+  hover(kBoardX + 30 + 66, kBoardY + kTop + kHeight / 2);
+  ASSERT_TRUE(p.waitFor([] { return shownTooltip().has_value(); }));
+  EXPECT_EQ(shownTooltip(), "7");
+  p.savePng("workshop-tooltip");
 }
 
 }  // namespace

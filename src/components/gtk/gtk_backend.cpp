@@ -147,7 +147,9 @@ class ContainerPeer : public GtkPeer {
     gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_EXPOSURE_MASK);
     g_signal_connect(fixed, "expose-event", G_CALLBACK(onContainerExpose), &c);
     g_signal_connect(fixed, "button-press-event", G_CALLBACK(onContainerPress), &c);
-    gtk_widget_set_has_tooltip(fixed, c.OnTooltip != nullptr);
+    // Asked at every hover: the tooltip handler may be set after the widget exists (the board
+    // panel gets it once made), and a surface without one simply shows none.
+    gtk_widget_set_has_tooltip(fixed, TRUE);
     g_signal_connect(fixed, "query-tooltip", G_CALLBACK(onContainerTooltip), &c);
   }
   void invalidate(const Rect& r) override {
@@ -168,10 +170,7 @@ class ContainerPeer : public GtkPeer {
       invalidate({0, 0, control().Width(), control().Height()});
       return;
     }
-    if (what == Change::Hint) {
-      gtk_widget_set_has_tooltip(outer_, static_cast<Container&>(control()).OnTooltip != nullptr);
-      return;
-    }
+    if (what == Change::Hint) return;
     GtkPeer::apply(what);
   }
 };
