@@ -19,6 +19,7 @@
 
 #include "app/program.h"
 #include "components/headless/headless_backend.h"
+#include "support/cut_buttons.h"
 #include "support/temp_dir.h"
 
 namespace frac {
@@ -41,18 +42,7 @@ struct Session {
   TForm1& f;
 
   Button* cutButton(int k) const {
-    switch (k) {
-      case 2:
-        return f.BitBtn7;
-      case 3:
-        return f.BitBtn8;
-      case 5:
-        return f.BitBtn9;
-      case 7:
-        return f.BitBtn10;
-      case 11:
-        return f.BitBtn11;
-    }
+    if (Button* b = testing::cutButton(f, k)) return b;
     throw std::invalid_argument("no button cuts in " + std::to_string(k));
   }
 

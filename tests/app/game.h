@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cut_buttons.h"
 #include "support/headless_program.h"
 
 namespace frac::testing {
@@ -118,25 +119,9 @@ struct Game : HeadlessProgram {
   }
   void selectAll() { f.BitTout->click(); }
   void cut(int k) {
-    switch (k) {
-      case 2:
-        f.BitBtn7->click();
-        break;
-      case 3:
-        f.BitBtn8->click();
-        break;
-      case 5:
-        f.BitBtn9->click();
-        break;
-      case 7:
-        f.BitBtn10->click();
-        break;
-      case 11:
-        f.BitBtn11->click();
-        break;
-      default:
-        FAIL() << "no button cuts in " << k;
-    }
+    Button* b = cutButton(f, k);
+    ASSERT_TRUE(b) << "no button cuts in " << k;
+    b->click();
   }
   // Every visible piece cut in stages until each is 1/n of a strip.
   void cutInto(int n) {

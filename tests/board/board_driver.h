@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/cut_buttons.h"
 #include "support/headless_program.h"
 
 namespace frac::boardtest {
@@ -36,12 +37,7 @@ struct Board {
     f.Dpanel->mouseDown(b, q.left + q.width / 2, q.top + q.height / 2);
   }
   void cut(int k) {
-    Button* b = k == 2    ? f.BitBtn7
-                : k == 3  ? f.BitBtn8
-                : k == 5  ? f.BitBtn9
-                : k == 7  ? f.BitBtn10
-                : k == 11 ? f.BitBtn11
-                          : nullptr;
+    Button* b = testing::cutButton(f, k);
     ASSERT_TRUE(b) << "no button cuts in " << k;
     b->click();
   }

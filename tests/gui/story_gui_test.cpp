@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cut_buttons.h"
 #include "support/gtk_program.h"
 
 namespace frac {
@@ -111,23 +112,7 @@ int askedPieces(const std::string& instruction) {
   return std::stoi(n);
 }
 
-// The "Coupe en" button that cuts each selected piece into k.
-Button* cutButton(TForm1& f, int k) {
-  switch (k) {
-    case 2:
-      return f.BitBtn7;
-    case 3:
-      return f.BitBtn8;
-    case 5:
-      return f.BitBtn9;
-    case 7:
-      return f.BitBtn10;
-    case 11:
-      return f.BitBtn11;
-    default:
-      return nullptr;
-  }
-}
+using testing::cutButton;
 
 // The cuts that make n pieces of one strip, one stage each; empty when there are none.
 std::vector<int> cutsFor(int n) {
