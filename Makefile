@@ -23,7 +23,7 @@ test-deps:
 build: deps
 	@[ -f $(ROOT)/build/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAC_TESTS=OFF >/dev/null
-	@ninja -C $(ROOT)/build -j$(JOBS) fractions | grep -v '^ninja: no work to do' || true
+	@ninja --quiet -C $(ROOT)/build -j$(JOBS) fractions
 	@test -x $(ROOT)/build/fractions
 
 run: build
@@ -33,8 +33,7 @@ run: build
 build-test: test-deps
 	@[ -f $(ROOT)/build-test/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build-test -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DFRAC_WERROR=ON -DFRAC_SANITIZE=ON >/dev/null
-	@ninja -C $(ROOT)/build-test -j$(JOBS) | grep -v '^ninja: no work to do' || true
-	@ninja -C $(ROOT)/build-test -j$(JOBS) >/dev/null
+	@ninja --quiet -C $(ROOT)/build-test -j$(JOBS)
 
 format-check: deps
 	@cd $(ROOT) && files=$$(git ls-files '*.cpp' '*.h') && \
