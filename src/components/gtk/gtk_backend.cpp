@@ -377,6 +377,26 @@ class EditPeer : public GtkPeer {
   }
 };
 
+// ---- lists
+
+// Mirrors the items in a one-column store. Items grow one at a time as a file is listed: the
+// rows already there are kept and the new ones appended, so listing n lines costs n rows, not
+// n squared. Any other change (cleared, sorted) rebuilds the store.
+void mirrorItems(GtkListStore* store, const std::vector<std::string>& items) {
+  const auto shown =
+      static_cast<std::size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr));
+  std::size_t from = shown;
+  if (shown >= items.size()) {
+    gtk_list_store_clear(store);
+    from = 0;
+  }
+  for (std::size_t i = from; i < items.size(); ++i) {
+    GtkTreeIter it;
+    gtk_list_store_append(store, &it);
+    gtk_list_store_set(store, &it, 0, displayText(items[i]).c_str(), -1);
+  }
+}
+
 // ---- combo box with its entry
 
 class ComboPeer : public GtkPeer {
@@ -403,10 +423,7 @@ class ComboPeer : public GtkPeer {
           gtk_entry_set_text(GTK_ENTRY(entry_), displayText(c.Text()).c_str());
         break;
       case Change::Items: {
-        GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(outer_)));
-        gtk_list_store_clear(store);
-        for (const std::string& s : c.Items())
-          gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(outer_), displayText(s).c_str());
+        mirrorItems(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(outer_))), c.Items());
         break;
       }
       case Change::Font: {
@@ -435,13 +452,7 @@ class ListPeer : public GtkPeer {
     auto& l = static_cast<ListBox&>(control());
     switch (what) {
       case Change::Items: {
-        GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view_)));
-        gtk_list_store_clear(store);
-        for (const std::string& s : l.Items()) {
-          GtkTreeIter it;
-          gtk_list_store_append(store, &it);
-          gtk_list_store_set(store, &it, 0, displayText(s).c_str(), -1);
-        }
+        mirrorItems(GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view_))), l.Items());
         break;
       }
       case Change::Font:
