@@ -48,13 +48,14 @@ void TForm1::affichageFractionnaire(const std::string& numerateur,
   Ldiviz->setLeft(Lbarre->Left() + (Lbarre->Width() - Ldiviz->Width()) / 2);
 }
 
-// Counting for the activity-1 check: the same walk as the summary's first steps.
+// Counting for the activity-1 check: the same walk as the summary's first steps, without its
+// arithmetic. The runs are already merged, so each one is a run of equal denominators.
 bool TForm1::BilanAc1() {
   if (st.activite != 1) return false;
   std::vector<PieceRun> runs = visibleRuns(pieces, st.nbShapes);
-  Summary s = summarize(runs);
-  st.nbMorceaux = s.nbMorceaux;
-  st.nbSortes = s.nbSortes;
+  st.nbMorceaux = 0;
+  for (const PieceRun& r : runs) st.nbMorceaux += r.count;
+  st.nbSortes = runs.size();
   Verdict v = judgeAc1(st.nbMorceaux, st.nbSortes, st.ex.nbDemande, st.nbUnites);
   st.raison = v.raison;
   return v.correct;
