@@ -1,13 +1,33 @@
-// Entry point: the program on GTK+ 2, in the current directory.
+// Entry point: the program on GTK+ 2. Options are read before the display is opened, so that
+// --help answers without one.
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/logo.h"
+#include "app/options.h"
 #include "app/program.h"
 #include "components/gtk/gtk_backend.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  frac::OptionsResult parsed = frac::parseOptions(args, std::getenv("FRACTIONS_DOSSIER"));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "fractions : %s\nEssaie « fractions --help ».\n", parsed.error.c_str());
+    return 2;
+  }
+  const frac::Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(frac::optionsHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.classe) {
+    std::fprintf(stderr, "fractions : le tableau de la classe n'est pas encore disponible\n");
+    return 1;
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "fractions: no display (set DISPLAY to an X server)\n");
     return 1;
@@ -16,6 +36,7 @@ int main(int argc, char** argv) {
   frac::GlibClock clock;
   backend.setIcon(frac::logoPng());
   frac::Environment env;
+  env.dossier = options.dossier;
   env.author = FRAC_AUTHOR;
   env.contact = FRAC_CONTACT;
   frac::Program program(backend, clock, env);

@@ -1,0 +1,81 @@
+#include "app/options.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace frac {
+namespace {
+
+std::string folderWithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+OptionsResult parseOptions(const std::vector<std::string>& args, const char* envDossier) {
+  OptionsResult r;
+  if (envDossier && *envDossier) r.options.dossier = folderWithSlash(envDossier);
+
+  gchar* dossier = nullptr;
+  gchar* csv = nullptr;
+  gboolean help = FALSE;
+  gboolean classe = FALSE;
+  GOptionEntry entries[] = {{"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
+                            {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
+                            {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
+                            {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
+                            {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+  std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> ctx(
+      g_option_context_new(nullptr), g_option_context_free);
+  // --help is ours, so that it prints in French whatever the locale.
+  g_option_context_set_help_enabled(ctx.get(), FALSE);
+  g_option_context_set_ignore_unknown_options(ctx.get(), FALSE);
+  g_option_context_add_main_entries(ctx.get(), entries, nullptr);
+
+  // GOption rearranges and shrinks argv; it works on a copy of the pointers.
+  std::vector<gchar*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+  argv.push_back(nullptr);
+  gint argc = static_cast<gint>(args.size());
+  gchar** argvp = argv.data();
+  GError* err = nullptr;
+  if (!g_option_context_parse(ctx.get(), &argc, &argvp, &err)) {
+    r.error = std::string("option non valable : ") + (err ? err->message : "");
+    g_clear_error(&err);
+  } else if (argc > 1) {
+    r.error = std::string("argument inattendu : ") + argvp[1];
+  }
+
+  if (dossier) {
+    if (*dossier)
+      r.options.dossier = folderWithSlash(dossier);
+    else if (r.error.empty())
+      r.error = "le dossier donné à --dossier est vide";
+  }
+  if (csv) r.options.csv = std::string(csv);
+  r.options.classe = classe;
+  r.options.help = help;
+  if (r.error.empty() && r.options.csv && !r.options.classe)
+    r.error = "--csv ne s'emploie qu'avec --classe";
+  g_free(dossier);
+  g_free(csv);
+  return r;
+}
+
+std::string optionsHelp() {
+  return "Utilisation : fractions [OPTION…]\n"
+         "Activités sur les fractions avec des bandes unités.\n"
+         "\n"
+         "Options :\n"
+         "  -d, --dossier=DOSSIER  dossier des fichiers des joueurs (par défaut ./Eleves/KOBA1/) "
+         ";\n"
+         "                         la variable FRACTIONS_DOSSIER le donne aussi\n"
+         "  -c, --classe           ouvre le tableau de la classe pour l'enseignant\n"
+         "      --csv=FICHIER      avec --classe : exporte les résultats de la classe en CSV\n"
+         "                         dans FICHIER (- pour la sortie standard), sans fenêtre\n"
+         "  -h, --help             affiche cette aide\n";
+}
+
+}  // namespace frac

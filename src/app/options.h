@@ -1,0 +1,32 @@
+#pragma once
+// Command-line options of the program, read once at start-up. Parsing is pure: the
+// environment variable's value is passed in, and nothing is printed here.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frac {
+
+struct Options {
+  // Data folder of the players' files, always ending with "/".
+  std::string dossier = "./Eleves/KOBA1/";
+  bool help = false;
+  // The teacher's view of the class instead of the child's window.
+  bool classe = false;
+  // With classe: write the class's results as CSV to this file ("-": standard output).
+  std::optional<std::string> csv;
+};
+
+struct OptionsResult {
+  Options options;
+  std::string error;  // French, empty when the command line is valid
+};
+
+// args[0] is the program's name. envDossier is FRACTIONS_DOSSIER's value (null when unset);
+// --dossier overrides it.
+OptionsResult parseOptions(const std::vector<std::string>& args, const char* envDossier);
+
+// The French text printed by --help.
+std::string optionsHelp();
+
+}  // namespace frac

@@ -1,0 +1,58 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace frac {
+namespace {
+
+struct OptionsCase {
+  std::vector<std::string> args;
+  const char* env;
+  std::string dossier;
+  bool classe;
+  std::optional<std::string> csv;
+  bool error;
+};
+
+TEST(Options, CommandLinesAndEnvironment) {
+  const OptionsCase cases[] = {
+      {{"fractions"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, false},
+      {{"fractions"}, "", "./Eleves/KOBA1/", false, std::nullopt, false},
+      {{"fractions"}, "/srv/classe", "/srv/classe/", false, std::nullopt, false},
+      {{"fractions", "--dossier", "/srv/a/"}, "/srv/b", "/srv/a/", false, std::nullopt, false},
+      {{"fractions", "--dossier=/srv/é c"}, nullptr, "/srv/é c/", false, std::nullopt, false},
+      {{"fractions", "-d", "rel"}, nullptr, "rel/", false, std::nullopt, false},
+      {{"fractions", "--classe"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, false},
+      {{"fractions", "--classe", "--csv", "-"}, nullptr, "./Eleves/KOBA1/", true, "-", false},
+      {{"fractions", "--csv", "out.csv"}, nullptr, "./Eleves/KOBA1/", false, "out.csv", true},
+      {{"fractions", "--dossier="}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
+      {{"fractions", "--inconnue"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
+      {{"fractions", "--dossier"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
+      {{"fractions", "extra"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
+  };
+  for (const OptionsCase& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    OptionsResult r = parseOptions(c.args, c.env);
+    EXPECT_EQ(!r.error.empty(), c.error) << r.error;
+    if (c.error) continue;
+    EXPECT_EQ(r.options.dossier, c.dossier);
+    EXPECT_EQ(r.options.classe, c.classe);
+    EXPECT_EQ(r.options.csv, c.csv);
+    EXPECT_FALSE(r.options.help);
+  }
+}
+
+TEST(Options, HelpIsFrenchAndNamesEveryOption) {
+  OptionsResult r = parseOptions({"fractions", "--help"}, nullptr);
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_TRUE(r.options.help);
+  std::string h = optionsHelp();
+  for (const char* word :
+       {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv", "--help"})
+    EXPECT_NE(h.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace frac
