@@ -53,9 +53,15 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
 
   OnCreate = [this](Component* s) { FormCreate(s); };
   OnClose = [this](Component* s, CloseAction& a) { FormClose(s, a); };
+  // Ending from the error box records the level in progress as closing the window does.
+  app.OnEnding = [this] {
+    CloseAction a = CloseAction::Free;
+    FormClose(this, a);
+  };
 }
 
 TForm1::~TForm1() {
+  app().OnEnding = nullptr;
   // The board panel is a run-time component; drop the pieces with it.
   pieces.clear();
 }

@@ -27,6 +27,10 @@ void TForm1::creerPanel() {
     return pieces.hint(*i);
   };
   Dpanel->setBounds({30, 75, Width() - 200, 420});
+  // The entry and end panels lie over the working area: a board made while one shows
+  // ("Bande unité" stays enabled on the end panel) must not cover it.
+  Entree->BringToFront();
+  Fini->BringToFront();
 }
 
 void TForm1::creerShapes(std::int32_t n) {

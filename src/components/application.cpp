@@ -58,7 +58,16 @@ void Application::dispatch(const std::function<void()>& handler) {
   } catch (...) {
     error = "Unknown error";
   }
-  if (!backend_.showError(error)) Terminate();
+  if (backend_.showError(error)) return;
+  // "Annuler": the program ends, but what the user was doing is kept first where it can be;
+  // a second failure there ends the program without another box.
+  if (OnEnding) {
+    try {
+      OnEnding();
+    } catch (...) {
+    }
+  }
+  Terminate();
 }
 
 void Application::ShowMessage(const std::string& text) {

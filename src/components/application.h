@@ -64,7 +64,8 @@ class Backend {
   virtual void formChanged(Form& f) = 0;  // caption, place, size
   // A modal box with one OK button; runs a nested loop in which timers keep ticking.
   virtual void showMessage(const std::string& text) = 0;
-  // The error box: true for OK (carry on), false for Cancel (end the program).
+  // The error box: false only for its Cancel button (end the program); OK, Escape and closing
+  // the box carry on.
   virtual bool showError(const std::string& text) = 0;
   virtual void run() = 0;
   virtual void quit() = 0;
@@ -78,8 +79,11 @@ class Application {
   Clock& clock() const { return clock_; }
 
   // Runs an event handler: an exception that leaves it is shown in the error box; OK
-  // carries on, Cancel ends the program. Nothing runs once the program is ending.
+  // carries on, Cancel runs OnEnding and ends the program. Nothing runs once the program is
+  // ending.
   void dispatch(const std::function<void()>& handler);
+  // Run once when the error box's Cancel ends the program, before it ends.
+  std::function<void()> OnEnding;
 
   void ShowMessage(const std::string& text);
   // The main window is the first form shown through Run.

@@ -149,6 +149,14 @@ void Control::click() {
 
 // ---- Container
 
+void Control::BringToFront() {
+  if (parent_) {
+    parent_->removeChild(this);
+    parent_->addChild(this);
+  }
+  notify(Change::ZOrder);
+}
+
 void Container::removeChild(Control* c) {
   children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
 }
@@ -358,6 +366,12 @@ void ComboBox::sortItems(const std::function<void(std::vector<std::string>&)>& s
 void ComboBox::userSetText(std::string_view t) {
   if (t == caption_) return;
   caption_ = std::string(t);
+  notify(Change::Text);
+  if (OnChange && owner_) owner_->app().dispatch([&] { OnChange(this); });
+}
+
+void ComboBox::choose(std::size_t index) {
+  caption_ = items_.at(index);
   notify(Change::Text);
   if (OnChange && owner_) owner_->app().dispatch([&] { OnChange(this); });
 }

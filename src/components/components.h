@@ -43,6 +43,7 @@ enum class Change : std::uint8_t {
   Font,
   Items,
   Hint,
+  ZOrder,
   Other
 };
 
@@ -130,6 +131,8 @@ class Control : public Component {
 
   // Gives the control the keyboard focus: the control that had it is told it leaves.
   void SetFocus();
+  // Puts the control above its siblings (last in its parent's paint order).
+  void BringToFront();
 
   NotifyEvent OnClick;
   // A click as the user makes it: only on a showing, enabled control.
@@ -272,7 +275,9 @@ class ComboBox : public ListBox {
   void sortItems(const std::function<void(std::vector<std::string>&)>& sorter);
   // The text as the user sets it (typing or choosing an item): OnChange follows.
   void userSetText(std::string_view t);
-  void choose(std::size_t index) { userSetText(items_.at(index)); }
+  // The user picks an item of the list: OnChange follows even when the text is already the
+  // item's.
+  void choose(std::size_t index);
 };
 
 class Memo : public Control {

@@ -431,6 +431,71 @@ TEST(Navigation, AfterAutreJoueurJouerWaitsForTheRoster) {
   EXPECT_TRUE(f.commence->Visible());
 }
 
+// Picking in the roster the name the box shows already loads that player again.
+TEST(Navigation, ChoosingTheShownNameAgainLoadsThePlayer) {
+  Game g;
+  TForm1& f = g.f;
+  g.registerPlayer("Léa");
+  ASSERT_EQ(f.ComboBox1->Items(), std::vector<std::string>{"Léa"});
+  f.ComboBox1->choose(0);
+  ASSERT_TRUE(f.BitBtn1->Enabled());
+  g.play();
+  g.begin();
+  g.runOut();
+  f.BitBtn3->click();
+  ASSERT_EQ(f.ComboBox1->Text(), "Léa");
+  ASSERT_FALSE(f.BitBtn1->Enabled());
+  f.ListBox1->ItemsClear();
+  f.ComboBox1->choose(0);
+  EXPECT_TRUE(f.BitBtn1->Enabled());
+  EXPECT_EQ(f.st.joueur, "Léa");
+  EXPECT_EQ(f.ListBox1->Items().size(), 3u) << "the file is read again";
+}
+
+// "Bande unité" on the end panel: the new board lies under the panel, which stays on top of
+// the working area with its buttons.
+TEST(Navigation, ANewBoardStaysUnderTheOverlayPanels) {
+  Game g;
+  TForm1& f = g.f;
+  g.endRun("Léa", 2, 3);
+  ASSERT_TRUE(f.Fini->Visible());
+  ASSERT_TRUE(f.BitBtn6->Enabled());
+  g.newBoard(3);
+  ASSERT_NE(f.Dpanel, nullptr);
+  const auto& order = f.Controls();
+  auto at = [&](Control* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+  EXPECT_LT(at(f.Dpanel), at(f.Fini));
+  EXPECT_LT(at(f.Dpanel), at(f.Entree));
+  // The end panel's commands still work.
+  f.BitBtn3->click();
+  EXPECT_TRUE(f.Entree->Visible());
+  EXPECT_FALSE(f.Fini->Visible());
+}
+
+// "Annuler" on the error box ends the program, but the level in progress is recorded first,
+// as closing the window records it; OK carries on and records nothing.
+TEST(Navigation, CancelOnTheErrorBoxRecordsTheRunThenEnds) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Annuler");
+    Game g;
+    TForm1& f = g.f;
+    g.startRun("Léa", 3);
+    g.scorePoints(4);
+    g.backend.answerErrorsWithOk = ok;
+    f.Eunite->setText("abc");
+    f.BitBtn6->click();
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    EXPECT_EQ(g.program.app.Terminated(), !ok);
+    const std::vector<std::string> lines = testing::linesOf(g.fileOf("Léa"));
+    if (ok) {
+      EXPECT_EQ(lines.size(), 3u);
+    } else {
+      ASSERT_EQ(lines.size(), 4u);
+      EXPECT_EQ(lines[3], "5-3-11 -> Niveau 3 - Fractionner une unité : 4 point(s).");
+    }
+  }
+}
+
 // Learning mode right after start-up shows the erase tools and the fraction as the layout has
 // them; after a game, those the game hid stay hidden.
 TEST(Navigation, LearningModeKeepsTheToolsAsTheyWereLeft) {

@@ -236,12 +236,14 @@ TEST(Menu, AboutBoxAndTheGreyedDisplayEntry) {
   EXPECT_TRUE(p.widgetShowing(*p.f.Entree));
 }
 
-// "2." passes the key filter but is no count: the error box; OK carries on with the board
-// unchanged, "Annuler" ends the program.
-class NotAWholeNumber : public ::testing::TestWithParam<bool> {};
+// "2." passes the key filter but is no count: the error box. OK, Escape and closing the box
+// carry on with the board unchanged; only "Annuler" ends the program.
+enum class Answer { Ok, Cancel, Escape, Close };
+
+class NotAWholeNumber : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(NotAWholeNumber, GoesToTheErrorBox) {
-  const bool carryOn = GetParam();
+  const Answer answer = GetParam();
   GtkProgram p;
   TForm1& f = p.f;
   p.click(*f.BitBtn12);
@@ -251,20 +253,66 @@ TEST_P(NotAWholeNumber, GoesToTheErrorBox) {
   p.typeText("2.");
   ASSERT_EQ(f.Eunite->Text(), "2.");
   p.onMessageBox([&](testing::MessageBox& box) {
-    if (carryOn) p.snapshot(box.dialog).save("spine-error-box");
-    p.pressButton(box, carryOn ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    switch (answer) {
+      case Answer::Ok:
+        p.snapshot(box.dialog).save("spine-error-box");
+        p.pressButton(box, GTK_RESPONSE_OK);
+        break;
+      case Answer::Cancel:
+        p.pressButton(box, GTK_RESPONSE_CANCEL);
+        break;
+      case Answer::Escape:
+        // A key on the box's own window, as the keyboard delivers it.
+        EXPECT_TRUE(gdk_test_simulate_key(box.dialog->window, -1, -1, GDK_KEY_Escape,
+                                          static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
+        EXPECT_TRUE(gdk_test_simulate_key(box.dialog->window, -1, -1, GDK_KEY_Escape,
+                                          static_cast<GdkModifierType>(0), GDK_KEY_RELEASE));
+        box.answered = true;
+        break;
+      case Answer::Close: {
+        // The window manager's close button: a delete event on the box.
+        GdkEvent* ev = gdk_event_new(GDK_DELETE);
+        ev->any.window = GDK_WINDOW(g_object_ref(box.dialog->window));
+        ev->any.send_event = TRUE;
+        gdk_event_put(ev);
+        gdk_event_free(ev);
+        box.answered = true;
+        break;
+      }
+    }
   });
   p.click(*f.BitBtn6);
+  ASSERT_TRUE(p.waitFor([&] { return p.backend.openDialogs().empty(); }));
   ASSERT_EQ(p.messages.size(), 1u);
   EXPECT_TRUE(p.messages[0].error);
   EXPECT_EQ(p.messages[0].text, "\"2.\" is an invalid integer");
   EXPECT_EQ(f.Dpanel, nullptr);
   EXPECT_EQ(f.st.nbShapes, 0);
-  EXPECT_EQ(p.program.app.Terminated(), !carryOn);
+  EXPECT_EQ(p.program.app.Terminated(), answer == Answer::Cancel);
+  if (answer != Answer::Cancel) {
+    // The program goes on: the next strips are made.
+    f.Eunite->setText("2");
+    p.click(*f.BitBtn6);
+    EXPECT_EQ(f.st.nbShapes, 2);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(OkOrCancel, NotAWholeNumber, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Ok" : "Cancel"; });
+INSTANTIATE_TEST_SUITE_P(Answers, NotAWholeNumber,
+                         ::testing::Values(Answer::Ok, Answer::Cancel, Answer::Escape,
+                                           Answer::Close),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Answer::Ok:
+                               return "Ok";
+                             case Answer::Cancel:
+                               return "Cancel";
+                             case Answer::Escape:
+                               return "Escape";
+                             case Answer::Close:
+                               return "Close";
+                           }
+                           return "";
+                         });
 
 TEST(EntryPanel, ANameWithAnAccentTypedAndRegistered) {
   GtkProgram p;

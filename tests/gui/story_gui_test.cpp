@@ -359,6 +359,15 @@ TEST_F(Story, FromRegistrationToQuittingDuringARun) {
   EXPECT_EQ(leaFile(), "Ton niveau :\n2\nTes résultats :\n" + kLevel1Line + "\n");
   p.savePng("story-end-panel");
 
+  // ---- "Bande unité" is still enabled there: the new board lies under the end panel.
+  ASSERT_TRUE(sensitive(p, *f.BitBtn6));
+  p.click(*f.BitBtn6);
+  ASSERT_NE(f.Dpanel, nullptr);
+  const Point overBoard = p.toWindow(*f.Fini, 10, 100);
+  ASSERT_TRUE(p.widgetRect(*f.Dpanel).contains(overBoard.x, overBoard.y));
+  EXPECT_EQ(p.pixel(overBoard.x, overBoard.y), kFini);
+  EXPECT_TRUE(p.widgetShowing(*f.BitBtn2));
+
   // ---- "Continuer": level 2 prepared.
   p.click(*f.BitBtn2);
   EXPECT_FALSE(p.widgetShowing(*f.Fini));
@@ -391,6 +400,13 @@ TEST_F(Story, FromRegistrationToQuittingDuringARun) {
   ASSERT_TRUE(p.chooseMenu({"Fichier", "Changer de joueur"}));
   ASSERT_TRUE(p.widgetShowing(*f.Entree));
   EXPECT_FALSE(sensitive(p, *f.BitBtn1));
+  // Léa's name, still in the box, picked again in the drop-down: she is loaded again.
+  ASSERT_EQ(entryText(p, *f.ComboBox1), "Léa");
+  ASSERT_NO_FATAL_FAILURE(chooseInTheDropDown("Léa"));
+  EXPECT_TRUE(sensitive(p, *f.BitBtn1));
+  EXPECT_EQ(listRows(p, *f.ListBox1),
+            (std::vector<std::string>{"Ton niveau :", "2", "Tes résultats :", kLevel1Line}));
+  EXPECT_EQ(entryText(p, *f.ComboBox1), "Léa");
   GtkWidget* rosterEntry = gtk_bin_get_child(GTK_BIN(p.backend.widgetOf(*f.ComboBox1)));
   p.pressWidget(rosterEntry);
   ASSERT_EQ(f.focused(), f.ComboBox1);

@@ -92,6 +92,11 @@ class GtkPeer : public Peer {
       case Change::Enabled:
         gtk_widget_set_sensitive(outer_, c_.Enabled());
         break;
+      case Change::ZOrder:
+        // Windowed widgets stack by their windows; one not realized yet is made on top anyway.
+        if (gtk_widget_get_has_window(outer_) && outer_->window) gdk_window_raise(outer_->window);
+        if (GtkWidget* parent = gtk_widget_get_parent(outer_)) gtk_widget_queue_draw(parent);
+        break;
       case Change::Hint:
         if (c_.ShowHint() && !c_.Hint().empty())
           gtk_widget_set_tooltip_text(outer_, displayText(c_.Hint()).c_str());
@@ -404,16 +409,31 @@ class ComboPeer : public GtkPeer {
   ComboPeer(GtkBackend& be, ComboBox& c, GtkWidget* combo) : GtkPeer(be, c, combo) {
     entry_ = gtk_bin_get_child(GTK_BIN(combo));
     g_signal_connect(entry_, "changed", G_CALLBACK(onChanged), this);
+    g_signal_connect(combo, "changed", G_CALLBACK(onItemChosen), this);
     g_signal_connect(entry_, "focus-in-event", G_CALLBACK(onFocusIn), &c);
     g_signal_connect(entry_, "focus-out-event", G_CALLBACK(onFocusOut), &c);
   }
 
  protected:
   GtkWidget* focusWidget() const override { return entry_; }
+  // Typing. The combo box copies a chosen item into the entry while that item is active:
+  // the choice is handled once, by onItemChosen.
   static void onChanged(GtkEditable* ed, gpointer data) {
     auto* self = static_cast<ComboPeer*>(data);
-    if (self->pushing()) return;
+    if (self->pushing() || gtk_combo_box_get_active(GTK_COMBO_BOX(self->outer())) >= 0) return;
     static_cast<ComboBox&>(self->control()).userSetText(gtk_entry_get_text(GTK_ENTRY(ed)));
+  }
+  // An item picked in the list. No item stays active afterwards, so that picking the same
+  // item again is a change too.
+  static void onItemChosen(GtkComboBox* combo, gpointer data) {
+    auto* self = static_cast<ComboPeer*>(data);
+    gint i = gtk_combo_box_get_active(combo);
+    if (self->pushing() || i < 0) return;
+    auto& c = static_cast<ComboBox&>(self->control());
+    ++self->pushing_;
+    gtk_combo_box_set_active(combo, -1);
+    --self->pushing_;
+    if (static_cast<std::size_t>(i) < c.Items().size()) c.choose(static_cast<std::size_t>(i));
   }
   void apply(Change what) override {
     auto& c = static_cast<ComboBox&>(control());
@@ -827,7 +847,8 @@ bool GtkBackend::showError(const std::string& text) {
   gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
   std::erase(dialogs_, d);
   gtk_widget_destroy(d);
-  return r == GTK_RESPONSE_OK;
+  // Escape and the window's close button answer as OK: only "Annuler" ends the program.
+  return r != GTK_RESPONSE_CANCEL;
 }
 
 void GtkBackend::run() {
