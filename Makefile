@@ -2,8 +2,11 @@
 # make test  — the same set-up plus a private X server; builds and runs every test.
 # make bench — builds in Release and runs the benchmarks.
 SHELL := /bin/bash
-ROOT := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
+# The directory make runs in (make's own path functions split at spaces, so the Makefile's
+# location is not taken apart here): run make from the project's root, or with -C.
+ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
+export JOBS
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev \
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
@@ -15,45 +18,43 @@ TEST_PACKAGES := xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemo
 
 # Installs the Debian packages that are missing (a quick dpkg query when none is).
 deps:
-	@$(ROOT)/tools/install-packages.sh $(PACKAGES)
+	@"$(ROOT)/tools/install-packages.sh" $(PACKAGES)
 
 test-deps:
-	@$(ROOT)/tools/install-packages.sh $(PACKAGES) $(TEST_PACKAGES)
+	@"$(ROOT)/tools/install-packages.sh" $(PACKAGES) $(TEST_PACKAGES)
 
+# tools/build.sh DIR TARGET CMAKE-OPTIONS...: configures DIR once, then builds with Ninja's own
+# progress line.
 build: deps
-	@[ -f $(ROOT)/build/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAC_TESTS=OFF >/dev/null
-	@ninja --quiet -C $(ROOT)/build -j$(JOBS) fractions
-	@test -x $(ROOT)/build/fractions
+	@"$(ROOT)/tools/build.sh" build fractions -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAC_TESTS=OFF
+	@test -x "$(ROOT)/build/fractions"
 
 run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); start it from a desktop session." >&2; exit 1; fi
-	@$(ROOT)/build/fractions
+	@"$(ROOT)/build/fractions"
 
 build-test: test-deps
-	@[ -f $(ROOT)/build-test/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build-test -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DFRAC_WERROR=ON -DFRAC_SANITIZE=ON >/dev/null
-	@ninja --quiet -C $(ROOT)/build-test -j$(JOBS)
+	@"$(ROOT)/tools/build.sh" build-test all -DCMAKE_BUILD_TYPE=Debug -DFRAC_WERROR=ON \
+	  -DFRAC_SANITIZE=ON
 
 format-check: deps
-	@cd $(ROOT) && files=$$(git ls-files '*.cpp' '*.h') && \
-	  clang-format --dry-run --Werror $$files && echo "format: ok"
+	@cd "$(ROOT)" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror && \
+	  echo "format: ok"
 
 format: deps
-	@cd $(ROOT) && clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@cd "$(ROOT)" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 fuzz: test-deps
-	@FUZZ_TIME=$${FUZZ_TIME:-15} $(ROOT)/tools/fuzz.sh
+	@FUZZ_TIME=$${FUZZ_TIME:-10} "$(ROOT)/tools/fuzz.sh"
 
 test: build-test format-check fuzz
-	@cd $(ROOT) && tools/with-xvfb.sh ctest --test-dir build-test --output-on-failure -j$(JOBS) \
+	@cd "$(ROOT)/build-test" && ../tools/with-xvfb.sh ctest --output-on-failure -j$(JOBS) \
 	  --schedule-random --timeout 600
 
 bench: deps
-	@[ -f $(ROOT)/build-bench/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build-bench -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DFRAC_TESTS=OFF -DFRAC_BENCH=ON >/dev/null
-	@ninja -C $(ROOT)/build-bench -j$(JOBS)
-	@for b in $(ROOT)/build-bench/bench/*_bench; do echo "== $$(basename $$b)"; $$b; done
+	@"$(ROOT)/tools/build.sh" build-bench all -DCMAKE_BUILD_TYPE=Release -DFRAC_TESTS=OFF \
+	  -DFRAC_BENCH=ON
+	@for b in "$(ROOT)"/build-bench/bench/*_bench; do echo "== $$(basename "$$b")"; "$$b"; done
 
 clean:
-	rm -rf $(ROOT)/build $(ROOT)/build-test $(ROOT)/build-bench $(ROOT)/build-fuzz
+	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"

@@ -15,7 +15,7 @@ if [[ -f "$build/CMakeCache.txt" ]] &&
 fi
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build" -j2 playerfile_fuzz
+(cd "$build" && ninja --quiet -j2 playerfile_fuzz) | { grep -v "^ninja: no work to do" || true; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -11,7 +11,10 @@ for _ in $(seq 200); do [ -s "$XD/display" ] && break; sleep 0.05; done
 [ -s "$XD/display" ] || { echo "Xvfb did not start" >&2; cat "$XD/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$XD/display")"
 if command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- "$@"
+  # The bus and the services it starts (accessibility bus, registry) chatter on their output;
+  # that goes to a log, while the command keeps the terminal's (fds 3 and 4 carry them through).
+  dbus-run-session -- bash -c 'exec 1>&4 2>&3 3>&- 4>&-; exec "$@"' _ "$@" \
+    3>&2 4>&1 >"$XD/dbus.log" 2>&1
 else
   "$@"
 fi

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -83,7 +84,12 @@ int main(int argc, char** argv) {
   backend.onFirstFrame = [] { reportAndQuitLater(); };
   frac::Environment env;
   env.dossier = std::string(dir) + "/Eleves/KOBA1/";
-  frac::Program program(backend, clock, env);
-  program.run();
+  {
+    frac::Program program(backend, clock, env);
+    program.run();
+  }
+  // The data folder the program made for this one start.
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return 0;
 }
