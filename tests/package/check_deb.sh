@@ -65,11 +65,19 @@ odd_dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "
 [ -z "$odd_dirs" ] || fail "directories not 0755 root: $odd_dirs"
 
 # --- Debian's checker: no error and no warning (information tags are listed in the log).
-if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+# Its passing verdict on these very bytes is kept beside the package, since it takes a while.
+passed="${deb%.deb}.lintian-passed"
+stamp="$(sha256sum <"$deb" | cut -d' ' -f1) $(dpkg-query -W -f='${Version}' lintian)"
+if [ -f "$passed" ] && [ "$(head -n1 "$passed")" = "$stamp" ]; then
+  tail -n +2 "$passed"
+elif lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+  { echo "$stamp"; grep -E '^[EWIP]:' "$work/lintian.log" || true; } >"$passed"
+  tail -n +2 "$passed"
+else
+  rm -f "$passed"
   fail "lintian:"
   cat "$work/lintian.log" >&2
 fi
-grep -E '^[EWIP]:' "$work/lintian.log" || true
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
