@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# The Debian package as a school's technician gets it: its control fields and file list, the
-# checks of Debian's own tools (lintian, desktop-file-validate, appstreamcli, man), the icons,
-# and the installed program started the way the menu starts it, in a scratch home, under the
-# X server: its window appears and the players' folder is made in that home.
-# The package is unpacked into a throw-away root (dpkg -x), never installed on this machine.
-# Usage: check_deb.sh DEB   (exits 77, skipped, when DEB is missing or there is no display)
+# The Debian package as a school's technician gets it, unpacked into a throw-away root
+# (dpkg -x), never installed on this machine.
+#   check_deb.sh DEB          its control fields and file list, the verdicts of Debian's own
+#                             tools (lintian, desktop-file-validate, appstreamcli, man), the
+#                             icons, and the menu's launcher with a stand-in program: no display
+#   check_deb.sh DEB --start  the unpacked program started the way the menu starts it, in a
+#                             scratch home, under the X server: its window appears and the
+#                             players' folder is made in that home
+# Exits 77 (skipped) when DEB is missing, a tool is missing, or --start finds no display.
 set -euo pipefail
 deb=$1
+mode=${2:-}
 [ -f "$deb" ] || { echo "no package at $deb (make deb builds it): skipped"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
-for tool in dpkg-deb lintian desktop-file-validate appstreamcli man xdotool xprop convert file; do
+if [ "$mode" = --start ]; then
+  [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+  tools="dpkg-deb xdotool xprop"
+else
+  tools="dpkg-deb lintian desktop-file-validate appstreamcli man convert file apt-get"
+fi
+for tool in $tools; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 export LC_ALL=C.UTF-8
@@ -29,6 +38,20 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 id=fr.fractionsenbandes.fractions
 sizes="16 22 24 32 48 64 128 256"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop="$root/usr/share/applications/$id.desktop"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+
+# The menu's launcher, made to start PROGRAM in place of /usr/bin/fractions.
+launcher="$work/launcher"
+make_launcher() {
+  sed "s#/usr/bin/fractions#$1#" "$root$(key Exec)" >"$launcher"
+  chmod +x "$launcher"
+  grep -qF "$1" "$launcher" || fail "the launcher does not start /usr/bin/fractions"
+}
+
+if [ "$mode" != --start ]; then
 
 # --- Control fields: libraries found by shlibdeps, fonts declared by hand.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -79,13 +102,8 @@ else
   cat "$work/lintian.log" >&2
 fi
 
-root="$work/root"
-dpkg-deb -x "$deb" "$root"
-
 # --- Desktop entry and metadata, by the tools that software centres trust.
-desktop="$root/usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Name)" = "Fractions en bandes" ] || fail "Name: $(key Name)"
 grep -q "^Comment=.*fractions" "$desktop" || fail "no French comment"
 [ "$(key Categories)" = "Education;Math;" ] || fail "Categories: $(key Categories)"
@@ -120,13 +138,36 @@ pixel() { convert "$work/svg.png" -format "%[pixel:p{$1,$2}]" info:; }
 [ "$(pixel 60 84)" = "srgb(170,247,8)" ] || fail "SVG picked third: $(pixel 60 84)"
 [ "$(pixel 60 28)" = "yellow" ] || [ "$(pixel 60 28)" = "srgb(255,255,0)" ] || fail "SVG whole strip: $(pixel 60 28)"
 
+# --- The launcher, with a stand-in that reports where it was started and with what: the
+# user's home, the school's folder and the options passed on untouched.
+standin="$work/standin"
+cat >"$standin" <<'STANDIN'
+#!/bin/sh
+{ pwd; echo "${FRACTIONS_DOSSIER-unset}"; echo "$*"; } >"$REPORT"
+STANDIN
+chmod +x "$standin"
+make_launcher "$standin"
+mkdir -p "$work/home" "$work/menu"
+# case | environment | arguments | folder, FRACTIONS_DOSSIER, arguments the program gets
+while IFS='|' read -r name envs args want; do
+  (cd "$work/menu" && env -u FRACTIONS_DOSSIER $envs REPORT="$work/report" "$launcher" $args) ||
+    fail "launcher, $name: failed"
+  got=$(paste -sd'|' "$work/report" 2>/dev/null || true)
+  [ "$got" = "$want" ] || fail "launcher, $name: got '$got', want '$want'"
+  rm -f "$work/report"
+done <<CASES
+home|HOME=$work/home||$work/home|unset|
+school folder|HOME=$work/home FRACTIONS_DOSSIER=/srv/classe/||$work/home|/srv/classe/|
+options|HOME=$work/home|--dossier /srv/cm1 --classe|$work/home|unset|--dossier /srv/cm1 --classe
+no home|-u HOME||$work/menu|unset|
+missing home|HOME=$work/nowhere||$work/menu|unset|
+CASES
+fi
+
+if [ "$mode" = --start ]; then
 # --- Started as the menu starts it, from the unpacked tree: Exec runs the launcher, which runs
 # /usr/bin/fractions (here the unpacked one) from the user's home, wherever the menu was.
-exec_line=$(key Exec)
-launcher="$work/launcher"
-sed "s#/usr/bin/fractions#$root/usr/bin/fractions#" "$root$exec_line" >"$launcher"
-chmod +x "$launcher"
-grep -q "$root/usr/bin/fractions" "$launcher" || fail "the launcher does not start /usr/bin/fractions"
+make_launcher "$root/usr/bin/fractions"
 
 # start NAME ENV...: starts the launcher from an unrelated folder with a scratch home; waits
 # for its visible window, whose id it leaves in $win.
@@ -171,6 +212,12 @@ if start shared env FRACTIONS_DOSSIER="$work/shared/partage/CM1"; then
   stop
 fi
 
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "package $(basename "$deb"): fields, $(wc -l <<<"$actual") files, lintian, desktop entry," \
-  "metadata, manual, icons, started from the menu: ok"
+if [ "$mode" = --start ]; then
+  echo "package $(basename "$deb"): started from the menu in a scratch home: ok"
+else
+  echo "package $(basename "$deb"): fields, $(wc -l <<<"$actual") files, lintian, desktop entry," \
+    "metadata, manual, icons, launcher: ok"
+fi
