@@ -58,3 +58,22 @@ bench: deps
 
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"
+
+# The Debian package (CPack, from the install rules in packaging/): `make deb` builds it in
+# build-deb/ (Release) and `make test` checks it (tests/package/check_deb.sh).
+DEB_PACKAGES := dpkg-dev file
+DEB_TEST_PACKAGES := lintian desktop-file-utils appstream man-db
+.PHONY: deb deb-test-deps clean-deb
+deb: deps
+	@"$(ROOT)/tools/install-packages.sh" $(DEB_PACKAGES)
+	@"$(ROOT)/tools/make-deb.sh"
+
+deb-test-deps:
+	@"$(ROOT)/tools/install-packages.sh" $(DEB_TEST_PACKAGES)
+
+build-test: deb-test-deps
+test: deb
+
+clean: clean-deb
+clean-deb:
+	rm -rf "$(ROOT)/build-deb"
