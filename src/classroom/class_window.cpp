@@ -92,15 +92,15 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
       // The date sorts by day, then by the line's place in the file.
       r[0] = {frenchDate(x->date), dateKey(x->date) + order / 1e6, nullptr};
       r[1] = numberCell(x->niveau);
-      r[2] = {x->activite, 0, nullptr};
-      r[3] = numberCell(x->points);
-      r[4] = {x->passed() ? "passe" : "reste", 0, nullptr};
+      r[2] = numberCell(x->points);
+      r[3] = {x->passed() ? "passe" : "reste", 0, nullptr};
+      r[4] = {x->activite, 0, nullptr};
     } else {
       r[0] = {"", -1, nullptr};
       r[1] = {"", -1, nullptr};
-      r[2] = {"Ligne abîmée : " + l.raw, 0, nullptr};
-      r[3] = {"", -1, nullptr};
-      r[4] = {"", 0, nullptr};
+      r[2] = {"", -1, nullptr};
+      r[3] = {"", 0, nullptr};
+      r[4] = {"Ligne abîmée : " + l.raw, 0, nullptr};
     }
     order += 1;
     rows.push_back(std::move(r));
@@ -142,10 +142,10 @@ TClasse::TClasse(Application& app, std::string dossier)
   Joueurs->pictureHeight = 22;
   Joueurs->setColumns({{"Joueur", 140, SortKind::Text, false},
                        {"Niveau", 50, SortKind::Number, false},
-                       {"Niveaux joués", 100, SortKind::Number, false},
-                       {"Réussis", 70, SortKind::Number, false},
-                       {"Dernier jour", 100, SortKind::Number, false},
-                       {"Points", 60, SortKind::Number, false},
+                       {"Joués", 50, SortKind::Number, false},
+                       {"Réussis", 60, SortKind::Number, false},
+                       {"Dernier jour", 90, SortKind::Number, false},
+                       {"Points", 50, SortKind::Number, false},
                        {"Points au fil des niveaux", 180, SortKind::Number, true},
                        {"Remarque", 150, SortKind::Text, false}});
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
@@ -156,11 +156,12 @@ TClasse::TClasse(Application& app, std::string dossier)
   Historique = make<Table>("Historique", this);
   Historique->setBounds({10, 382, 470, 268});
   Historique->setTabOrder(3);
+  // The activity last: its long text is the one to cut when the table is narrow.
   Historique->setColumns({{"Date", 90, SortKind::Number, false},
                           {"Niveau", 55, SortKind::Number, false},
-                          {"Activité", 170, SortKind::Text, false},
                           {"Points", 55, SortKind::Number, false},
-                          {"Résultat", 60, SortKind::Text, false}});
+                          {"Résultat", 60, SortKind::Text, false},
+                          {"Activité", 170, SortKind::Text, false}});
   Graphique = make<Panel>("Graphique", this);
   Graphique->setBounds({490, 382, 500, 268});
   Graphique->setColor(kChartBackground);

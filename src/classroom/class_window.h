@@ -54,7 +54,7 @@ class TClasse : public Form {
 
 // The rows of the players' table for a class, in the roster's order.
 std::vector<TableRow> playerRows(const ClassRecord& c);
-// The rows of a player's history table: date, level, activity, points, verdict.
+// The rows of a player's history table: date, level, points, verdict, activity.
 std::vector<TableRow> historyRows(const PlayerRecord& p);
 
 }  // namespace frac

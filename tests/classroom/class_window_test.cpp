@@ -107,11 +107,11 @@ TEST_F(ClassWindow, SelectedPlayersHistory) {
   w->Joueurs->selectFromUser(indexOf("Chloé"));
   EXPECT_EQ(w->Detail->Caption(), "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
   const std::vector<std::vector<std::string>> chloe = {
-      {"13/12/2024", "1", "Fractionner une unité", "10", "passe"},
-      {"13/12/2024", "2", "Fractionner une unit\xe9", "3", "reste"},
-      {"", "", "Ligne abîmée : 14-12-24 -> Niveau 2, \"coupé\" : 5 points", "", ""},
-      {"", "", "Ligne abîmée : 32-12-24 -> Niveau 2 - Fractionner une unité : 9 point(s).", "",
-       ""}};
+      {"13/12/2024", "1", "10", "passe", "Fractionner une unité"},
+      {"13/12/2024", "2", "3", "reste", "Fractionner une unit\xe9"},
+      {"", "", "", "", "Ligne abîmée : 14-12-24 -> Niveau 2, \"coupé\" : 5 points"},
+      {"", "", "", "",
+       "Ligne abîmée : 32-12-24 -> Niveau 2 - Fractionner une unité : 9 point(s)."}};
   ASSERT_EQ(w->Historique->Rows().size(), chloe.size());
   for (std::size_t r = 0; r < chloe.size(); ++r)
     for (std::size_t c = 0; c < chloe[r].size(); ++c)
