@@ -140,13 +140,13 @@ TClasse::TClasse(Application& app, std::string dossier)
   Joueurs->setBounds({10, 60, 980, 290});
   Joueurs->setTabOrder(0);
   Joueurs->pictureHeight = 22;
-  Joueurs->setColumns({{"Joueur", 140, SortKind::Text, false},
+  Joueurs->setColumns({{"Joueur", 130, SortKind::Text, false},
                        {"Niveau", 50, SortKind::Number, false},
                        {"Joués", 50, SortKind::Number, false},
                        {"Réussis", 60, SortKind::Number, false},
                        {"Dernier jour", 90, SortKind::Number, false},
                        {"Points", 50, SortKind::Number, false},
-                       {"Points au fil des niveaux", 180, SortKind::Number, true},
+                       {"Points au fil des niveaux", 150, SortKind::Number, true},
                        {"Remarque", 150, SortKind::Text, false}});
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
 

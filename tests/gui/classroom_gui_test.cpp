@@ -147,7 +147,7 @@ TEST_F(ClassOnScreen, RowsAndSortingByLevel) {
 }
 
 // Anaïs: passed at level 1 (12 points), stayed at level 2 (7), passed at level 2 (10). Three
-// bars of 60 pixels in the 180 x 22 picture, against a top of 15 points.
+// bars of 50 pixels in the 150 x 22 picture, against a top of 15 points.
 TEST_F(ClassOnScreen, SmallChartBarsOnScreen) {
   const Snapshot s = snapshot();
   const GdkRectangle cell = cellRect(*w->Joueurs, 0, TClasse::ColCourbe);
@@ -163,18 +163,18 @@ TEST_F(ClassOnScreen, SmallChartBarsOnScreen) {
       }
   ASSERT_GE(left, 0) << "no passed bar in the cell";
   for (int y = cell.y; y < cell.y + cell.height; ++y)
-    if (s.at(left + 30, y) == pass) bottom = y;
+    if (s.at(left + 25, y) == pass) bottom = y;
   ASSERT_GE(bottom, 0);
   // The first bar: 12 of 15 points of 22 pixels make 17 rows.
-  EXPECT_EQ(s.at(left + 30, bottom - 16), pass);
-  EXPECT_NE(s.at(left + 30, bottom - 17), pass);
-  EXPECT_EQ(s.at(left + 59, bottom), rgbOf(kChartBackground));  // the gap between bars
-  EXPECT_EQ(s.at(left + 60, bottom - 20), level);               // level 2 starts
-  EXPECT_EQ(s.at(left + 90, bottom), stay);
-  EXPECT_EQ(s.at(left + 90, bottom - 9), stay);
-  EXPECT_NE(s.at(left + 90, bottom - 10), stay);
-  EXPECT_EQ(s.at(left + 150, bottom), pass);
-  EXPECT_EQ(s.at(left + 150, bottom - 13), pass);  // 10 points: 14 rows
+  EXPECT_EQ(s.at(left + 25, bottom - 16), pass);
+  EXPECT_NE(s.at(left + 25, bottom - 17), pass);
+  EXPECT_EQ(s.at(left + 49, bottom), rgbOf(kChartBackground));  // the gap between bars
+  EXPECT_EQ(s.at(left + 50, bottom - 20), level);               // level 2 starts
+  EXPECT_EQ(s.at(left + 75, bottom), stay);
+  EXPECT_EQ(s.at(left + 75, bottom - 9), stay);
+  EXPECT_NE(s.at(left + 75, bottom - 10), stay);
+  EXPECT_EQ(s.at(left + 125, bottom), pass);
+  EXPECT_EQ(s.at(left + 125, bottom - 13), pass);  // 10 points: 14 rows
   // The unreadable player has no chart.
   const GdkRectangle none = cellRect(*w->Joueurs, 3, TClasse::ColCourbe);
   for (int x = none.x; x < none.x + none.width; x += 3)

@@ -4,6 +4,7 @@
 // test agree on the order.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "components/gtk/gtk_backend.h"
@@ -61,6 +62,12 @@ class TablePeer : public Peer {
     std::vector<GType> types;
     for (const TableColumn& c : cols) types.push_back(c.picture ? GDK_TYPE_PIXBUF : G_TYPE_STRING);
     types.push_back(G_TYPE_INT);
+    // A picture cell's text is shown beside it, where a screen reader finds it too.
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].picture) {
+        pictureText_[i] = static_cast<int>(types.size());
+        types.push_back(G_TYPE_STRING);
+      }
     store_ = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
     view_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_));
     gtk_tree_view_set_rules_hint(GTK_TREE_VIEW(view_), TRUE);
@@ -72,6 +79,13 @@ class TablePeer : public Peer {
       GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
           displayText(c.title).c_str(), r, c.picture ? "pixbuf" : "text", static_cast<gint>(i),
           nullptr);
+      if (c.picture) {
+        GtkCellRenderer* text = gtk_cell_renderer_text_new();
+        g_object_set(r, "xalign", 0.0, nullptr);
+        g_object_set(text, "scale", PANGO_SCALE_SMALL, nullptr);
+        gtk_tree_view_column_pack_start(col, text, FALSE);
+        gtk_tree_view_column_add_attribute(col, text, "text", pictureText_[i]);
+      }
       gtk_tree_view_column_set_min_width(col, c.width);
       gtk_tree_view_column_set_resizable(col, TRUE);
       gtk_tree_view_column_set_sort_column_id(col, static_cast<gint>(i));
@@ -170,7 +184,8 @@ class TablePeer : public Peer {
           cairo_surface_t* s = t_.cellPicture(r, c);
           GdkPixbuf* pb = pixbufOfSurface(s);
           cairo_surface_destroy(s);
-          gtk_list_store_set(store_, &it, static_cast<gint>(c), pb, -1);
+          gtk_list_store_set(store_, &it, static_cast<gint>(c), pb, pictureText_[c],
+                             displayText(rows[r][c].text).c_str(), -1);
           g_object_unref(pb);
         } else {
           gtk_list_store_set(store_, &it, static_cast<gint>(c),
@@ -240,6 +255,7 @@ class TablePeer : public Peer {
   GtkWidget* view_ = nullptr;
   GtkWidget* outer_ = nullptr;
   int indexColumn_ = 0;
+  std::map<std::size_t, int> pictureText_;  // table column -> store column of its text
   int pushing_ = 0;
   std::vector<std::unique_ptr<SortData>> sortData_;
 };
