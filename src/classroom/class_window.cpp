@@ -242,9 +242,11 @@ void TClasse::ExporterClick(Component*) {
     illisibles += !p.error.empty();
   }
   std::string msg = "Exporté : " + plural(lignes, "ligne", "lignes") + " dans " + *path + ".";
-  if (illisibles > 0)
-    msg += "\r" + plural(illisibles, "fichier illisible n'a pas été exporté.",
-                         "fichiers illisibles n'ont pas été exportés.");
+  if (illisibles > 0) {
+    msg += '\r';
+    msg += plural(illisibles, "fichier illisible n'a pas été exporté.",
+                  "fichiers illisibles n'ont pas été exportés.");
+  }
   app().ShowMessage(msg);
 }
 
