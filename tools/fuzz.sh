@@ -15,13 +15,14 @@ if [[ -f "$build/CMakeCache.txt" ]] &&
 fi
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build" -j2 playerfile_fuzz
+ninja -C "$build" -j2 playerfile_fuzz classroom_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
-for target in playerfile_fuzz; do
+for target in playerfile_fuzz classroom_fuzz; do
   corpus="$root/tests/fuzz/corpus"
+  if [[ "$target" == classroom_fuzz ]]; then corpus="$root/tests/fuzz/classroom_corpus"; fi
   cp -r "$corpus" "$work/$target"
   echo "fuzzing $target for ${seconds}s"
   # Crashing inputs are kept in build-fuzz/artifacts/ to be replayed with: $target FILE
