@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "classroom/charts.h"
 #include "classroom/export.h"
@@ -29,6 +30,9 @@ TableCell numberCell(double v) {
   return {buf, v, nullptr};
 }
 
+// Sort key of an unknown figure: below every real one, negative levels included.
+constexpr double kNone = -std::numeric_limits<double>::infinity();
+
 std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n > 1 ? many : one);
 }
@@ -38,8 +42,6 @@ std::string plural(int n, const char* one, const char* many) {
 std::vector<TableRow> playerRows(const ClassRecord& c) {
   std::vector<TableRow> rows;
   rows.reserve(c.players.size());
-  // Unknown figures sort below every real one.
-  constexpr double kNone = -1;
   for (const PlayerRecord& p : c.players) {
     TableRow r(8);
     r[TClasse::ColNom] = {p.name, 0, nullptr};
@@ -96,9 +98,9 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
       r[3] = {x->passed() ? "passe" : "reste", 0, nullptr};
       r[4] = {x->activite, 0, nullptr};
     } else {
-      r[0] = {"", -1, nullptr};
-      r[1] = {"", -1, nullptr};
-      r[2] = {"", -1, nullptr};
+      r[0] = {"", kNone, nullptr};
+      r[1] = {"", kNone, nullptr};
+      r[2] = {"", kNone, nullptr};
       r[3] = {"", 0, nullptr};
       r[4] = {"Ligne abîmée : " + l.raw, 0, nullptr};
     }

@@ -3,6 +3,7 @@
 #include "classroom/class_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -244,6 +245,34 @@ TEST(ClassWindowFolder, MissingOrEmptyFolder) {
   }
   TClasse w(app, d.path() + "/");
   EXPECT_EQ(w.Etat->Caption(), "Dossier " + d.path() + "/ : aucun joueur.");
+}
+
+}  // namespace
+}  // namespace frac
+
+namespace frac {
+namespace {
+
+// An unknown level sorts below any level a file can hold, a negative one included.
+TEST(ClassWindowFolder, UnknownLevelsSortFirst) {
+  testing::TempDir d;
+  const std::string dossier = d.path() + "/";
+  testing::writeAll(dossier + "a", "Ton niveau :\n-2\nTes résultats :\n");
+  testing::writeAll(dossier + "b", "Ton niveau :\nneuf\nTes résultats :\n");
+  ASSERT_EQ(::symlink("nowhere", (dossier + "c").c_str()), 0);
+  testing::writeAll(dossier + "d", "Ton niveau :\n-2147483648\nTes résultats :\n");
+  HeadlessBackend backend;
+  VirtualClock clock;
+  Application app{backend, clock};
+  TClasse w(app, dossier);
+  w.Show();
+  w.Joueurs->clickTitle(TClasse::ColNiveau);
+  std::vector<std::string> order;
+  for (std::size_t i : w.Joueurs->displayOrder()) order.push_back(w.Joueurs->Rows()[i][0].text);
+  // b and c are unknown (kept in the roster's order), then the real levels going up.
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "d", "a"}));
+  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColNiveau].text, "neuf");
+  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColRemarque].text, "Niveau illisible");
 }
 
 }  // namespace
