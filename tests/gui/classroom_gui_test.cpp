@@ -221,6 +221,64 @@ TEST_F(ClassOnScreen, F5ReadsTheFolderAgain) {
   std::filesystem::remove(fx.dossier() + "Denis");
 }
 
+// "Exporter…" for real: the toolkit's save dialog answered with a folder and a name and a press
+// on "Enregistrer", then the message box that says what was written.
+TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
+  struct Watch {
+    std::vector<std::string> seen;  // the dialogs answered, in order
+  } watch;
+  const std::string folder = fx.dir.path();
+  auto step = [&] {
+    const auto& open = backend.openDialogs();
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (g_object_get_data(G_OBJECT(d), "answered") || !gtk_widget_get_mapped(d)) return;
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    settle();
+    if (GTK_IS_FILE_CHOOSER(d)) {
+      gchar* title = nullptr;
+      g_object_get(d, "title", &title, nullptr);
+      watch.seen.push_back(title ? title : "");
+      g_free(title);
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "résultats.csv");
+      settle();
+      GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+      ASSERT_TRUE(save);
+      EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(save)), "Enregistrer");
+      gint x = 0, y = 0;
+      gtk_widget_translate_coordinates(save, d, save->allocation.width / 2,
+                                       save->allocation.height / 2, &x, &y);
+      for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
+    } else {
+      gchar* text = nullptr;
+      g_object_get(d, "text", &text, nullptr);
+      watch.seen.push_back(text ? text : "");
+      g_free(text);
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    }
+  };
+  std::function<void()> stepFn = step;
+  guint source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return TRUE;
+      },
+      &stepFn);
+  GtkWidget* button = backend.widgetOf(*w->Exporter);
+  ASSERT_TRUE(button);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return watch.seen.size() == 2 && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  const std::string path = folder + "/résultats.csv";
+  ASSERT_EQ(watch.seen.size(), 2u);
+  EXPECT_EQ(watch.seen[0], "Exporter les résultats de la classe");
+  EXPECT_EQ(watch.seen[1],
+            "Exporté : 9 lignes dans " + path + ".\n1 fichier illisible n'a pas été exporté.");
+  EXPECT_EQ(testing::readAll(path), testing::kExpectedCsv);
+}
 }  // namespace
 }  // namespace frac
 
