@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Takes the README's screenshot of the teacher's view (docs/classe.png): the fixture class of
 # the tests, the first player's row chosen. Run under tools/with-xvfb.sh after a build;
-# the program is build/fractions unless given.
+# the program is build/fractions unless given. It reads the default folder ./Eleves/KOBA1/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="${1:-$root/build/fractions}"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cp -a "$root/tests/classroom/fixture" "$work/classe"
-"$program" --classe --dossier "$work/classe" &
+mkdir -p "$work/Eleves"
+cp -a "$root/tests/classroom/fixture" "$work/Eleves/KOBA1"
+cd "$work"
+"$program" --classe &
 pid=$!
 win=""
 for _ in $(seq 100); do
