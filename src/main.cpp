@@ -10,6 +10,8 @@
 #include "app/logo.h"
 #include "app/options.h"
 #include "app/program.h"
+#include "classroom/class_window.h"
+#include "classroom/export.h"
 #include "components/gtk/gtk_backend.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +26,8 @@ int main(int argc, char** argv) {
     std::fputs(frac::optionsHelp().c_str(), stdout);
     return 0;
   }
-  if (options.classe) {
-    std::fprintf(stderr, "fractions : le tableau de la classe n'est pas encore disponible\n");
-    return 1;
-  }
+  if (options.classe && options.csv)
+    return frac::exportClass(options.dossier, *options.csv, stdout, stderr);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "fractions: no display (set DISPLAY to an X server)\n");
     return 1;
@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
   frac::GtkBackend backend;
   frac::GlibClock clock;
   backend.setIcon(frac::logoPng());
+  if (options.classe) {
+    frac::Application app(backend, clock);
+    frac::TClasse classe(app, options.dossier);
+    app.Run(classe);
+    return 0;
+  }
   frac::Environment env;
   env.dossier = options.dossier;
   env.author = FRAC_AUTHOR;

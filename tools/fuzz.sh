@@ -15,22 +15,39 @@ if [[ -f "$build/CMakeCache.txt" ]] &&
 fi
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-(cd "$build" && ninja --quiet -j2 playerfile_fuzz) | { grep -v "^ninja: no work to do" || true; }
+(cd "$build" && ninja --quiet -j2 playerfile_fuzz classroom_fuzz) |
+  { grep -v "^ninja: no work to do" || true; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
-for target in playerfile_fuzz; do
-  corpus="$root/tests/fuzz/corpus"
+# One target: its corpus copied, then fuzzed for the given time.
+fuzz_one() {
+  local target=$1 corpus="$root/tests/fuzz/corpus"
+  if [[ "$target" == classroom_fuzz ]]; then corpus="$root/tests/fuzz/classroom_corpus"; fi
   cp -r "$corpus" "$work/$target"
-  echo "fuzzing $target for ${seconds}s"
   # Crashing inputs are kept in build-fuzz/artifacts/ to be replayed with: $target FILE
   "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$work/$target" 2>"$work/$target.log" || {
+    -artifact_prefix="$build/artifacts/$target-" "$work/$target" 2>"$work/$target.log"
+}
+# The targets run side by side, one per core.
+targets=(playerfile_fuzz classroom_fuzz)
+pids=()
+echo "fuzzing ${targets[*]} for ${seconds}s"
+for target in "${targets[@]}"; do
+  fuzz_one "$target" &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" || true)"
+  else
     status=$?
     tail -n 60 "$work/$target.log" >&2
     echo "$target: crash (status $status), input kept under $build/artifacts/" >&2
-    exit 1
-  }
-  grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
+    failed=1
+  fi
 done
+exit "$failed"

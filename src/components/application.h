@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ class Backend {
   virtual void run() = 0;
   virtual void quit() = 0;
   virtual Size screenSize() const = 0;
+  // Asks where to save a file (the toolkit's own dialog): the chosen path, or nothing when the
+  // user cancels. A backend without dialogs cancels.
+  virtual std::optional<std::string> chooseSaveFile(const std::string& title,
+                                                    const std::string& suggestedName) {
+    (void)title;
+    (void)suggestedName;
+    return std::nullopt;
+  }
 };
 
 class Application {

@@ -508,6 +508,12 @@ void Form::setFocused(Control* c) {
   if (auto* e = dynamic_cast<Edit*>(old); e && e->OnExit) app_.dispatch([&] { e->OnExit(e); });
 }
 
+bool Form::keyDown(const std::string& key) {
+  bool handled = false;
+  if (OnKeyDown) app_.dispatch([&] { OnKeyDown(this, key, handled); });
+  return handled;
+}
+
 void Form::pressReturn() {
   if (auto* e = dynamic_cast<Edit*>(focused_); e && e->OnKeyPress) {
     char32_t key = 13;

@@ -385,6 +385,11 @@ class Form : public Container {
   void setFocused(Control* c);
   // Return pressed in the window: the default button, if any can be pressed.
   void pressReturn();
+  // A key pressed in the window, by its key name ("F5"); handled is set to true by a handler
+  // that takes the key, which then goes no further.
+  std::function<void(Component*, const std::string& key, bool& handled)> OnKeyDown;
+  // A key as the user presses it; true when OnKeyDown took it.
+  bool keyDown(const std::string& key);
 
  private:
   void adopt(std::unique_ptr<Component> c);

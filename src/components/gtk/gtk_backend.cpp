@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "components/table.h"
+
 namespace frac {
 
 namespace {
@@ -565,6 +567,10 @@ gboolean onWindowDelete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean onWindowKey(GtkWidget* w, GdkEventKey* ev, gpointer data) {
+  if (const gchar* name = gdk_keyval_name(ev->keyval);
+      name && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) &&
+      static_cast<Form*>(data)->keyDown(name))
+    return TRUE;
   if (ev->keyval != GDK_KEY_Return && ev->keyval != GDK_KEY_KP_Enter) return FALSE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w));
   if (focus && GTK_IS_BUTTON(focus)) return FALSE;
@@ -699,6 +705,9 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
       g_object_unref(pb);
     }
     peer = std::make_unique<ImagePeer>(*this, *im, w);
+  } else if (auto* t = dynamic_cast<Table*>(&c)) {
+    buildTable(*t, parentFixed);
+    return;
   } else {
     return;  // shapes: painted by the parent
   }

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,12 @@ class GlibClock : public Clock {
   std::uint64_t next_ = 1;
 };
 
+class Table;
+// The peer of a table control and its outer widget, a scrolled window (gtk_table.cpp).
+std::unique_ptr<Peer> makeTablePeer(class GtkBackend& be, Table& t, GtkWidget*& outer);
+// The tree view inside a table's outer widget, or null.
+GtkWidget* tableViewOf(GtkWidget* outer);
+
 class GtkBackend : public Backend {
  public:
   // gtk_init must have run.
@@ -41,6 +49,8 @@ class GtkBackend : public Backend {
   void run() override;
   void quit() override;
   Size screenSize() const override;
+  std::optional<std::string> chooseSaveFile(const std::string& title,
+                                            const std::string& suggestedName) override;
 
   // The widget showing a control (for tests and the window's own wiring), or null.
   GtkWidget* widgetOf(const Control& c) const;
@@ -58,6 +68,7 @@ class GtkBackend : public Backend {
   void forgetWidget(const Control& c) { widgets_.erase(&c); }
   void firstFrameDrawn();
   void buildTree(Control& c, GtkWidget* parentFixed);
+  void buildTable(Table& t, GtkWidget* parentFixed);  // gtk_table.cpp
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;

@@ -2,6 +2,7 @@
 // The display-less backend: no widgets at all. Message boxes and error boxes are recorded,
 // and a test may act while one is "open" (advance the clock, as the nested loop would).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ class HeadlessBackend : public Backend {
   void run() override {}
   void quit() override { quitRequested = true; }
   Size screenSize() const override { return screen; }
+  // Records the question and gives saveAnswer.
+  std::optional<std::string> chooseSaveFile(const std::string& title,
+                                            const std::string& suggestedName) override {
+    saveQuestions.push_back(title + " | " + suggestedName);
+    return saveAnswer;
+  }
 
   std::vector<std::string> messages;  // every message box shown, in order
   std::vector<std::string> errors;    // every error box shown
@@ -28,6 +35,8 @@ class HeadlessBackend : public Backend {
   bool answerErrorsWithOk = true;
   bool quitRequested = false;
   Size screen{1920, 1080};
+  std::vector<std::string> saveQuestions;  // "title | suggested name" of each save dialog
+  std::optional<std::string> saveAnswer;   // the path the user chooses (nothing: cancel)
 };
 
 }  // namespace frac

@@ -1,0 +1,75 @@
+#include "classroom/export.h"
+
+#include <glib.h>
+
+#include <stdexcept>
+
+#include "classroom/classroom.h"
+
+namespace frac {
+
+namespace {
+
+std::string frenchReason(const GError* err) {
+  if (!err) return "erreur inconnue";
+  if (err->domain == G_FILE_ERROR) switch (err->code) {
+      case G_FILE_ERROR_ACCES:
+      case G_FILE_ERROR_PERM:
+        return "accès refusé";
+      case G_FILE_ERROR_NOENT:
+      case G_FILE_ERROR_NOTDIR:
+        return "dossier introuvable";
+      case G_FILE_ERROR_ISDIR:
+        return "c'est un dossier";
+      case G_FILE_ERROR_NOSPC:
+        return "disque plein";
+      case G_FILE_ERROR_ROFS:
+        return "support en lecture seule";
+      case G_FILE_ERROR_NAMETOOLONG:
+        return "nom trop long";
+      default:
+        break;
+    }
+  return std::string("erreur d'écriture (") + err->message + ")";
+}
+
+}  // namespace
+
+void saveExport(const std::string& path, const std::string& csv) {
+  GError* err = nullptr;
+  if (!g_file_set_contents(path.c_str(), csv.data(), static_cast<gssize>(csv.size()), &err)) {
+    std::string reason = frenchReason(err);
+    if (err) g_error_free(err);
+    throw std::runtime_error("Impossible d'enregistrer le fichier " + path + " : " + reason + ".");
+  }
+}
+
+int exportClass(const std::string& dossier, const std::string& file, std::FILE* out,
+                std::FILE* err) {
+  const ClassRecord c = loadClass(dossier);
+  if (!c.folderFound) {
+    std::fprintf(err, "fractions : le dossier %s est introuvable.\n", dossier.c_str());
+    return 1;
+  }
+  for (const PlayerRecord& p : c.players)
+    if (!p.error.empty())
+      std::fprintf(err, "fractions : fichier de %s illisible (%s), non exporté.\n", p.name.c_str(),
+                   p.error.c_str());
+  const std::string csv = classCsv(c);
+  if (file == "-") {
+    if (std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() || std::fflush(out) != 0) {
+      std::fprintf(err, "fractions : impossible d'écrire sur la sortie standard.\n");
+      return 1;
+    }
+    return 0;
+  }
+  try {
+    saveExport(file, csv);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(err, "fractions : %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace frac

@@ -1,0 +1,60 @@
+#pragma once
+// The fixture class folder (tests/classroom/fixture) copied into a fresh temporary folder, so
+// that a test may add, change or remove players, and the bytes of every file in a folder, to
+// show that the teacher's view leaves them as they were.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace frac::testing {
+
+inline std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void writeAll(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A copy of the fixture folder; dossier() ends with "/".
+class ClassFixture {
+ public:
+  ClassFixture() {
+    std::filesystem::copy(
+        FRAC_CLASS_FIXTURE, dir.path() + "/classe",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+  }
+  std::string dossier() const { return dir.path() + "/classe/"; }
+  TempDir dir;
+};
+
+// What a folder holds: each entry's kind, bytes (or link target) and modification time.
+inline std::map<std::string, std::string> folderState(const std::string& dossier) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dossier)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    std::string v = std::to_string(st.st_mode) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + ":";
+    if (e.is_symlink())
+      v += std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_regular_file())
+      v += readAll(e.path().string());
+    state[e.path().string()] = v;
+  }
+  return state;
+}
+
+inline const std::string kExpectedCsv = readAll(FRAC_CLASS_EXPECTED_CSV);
+
+}  // namespace frac::testing

@@ -1,0 +1,287 @@
+// The teacher's window for real: GTK+ 2 widgets under an X server, presses on the column
+// titles and rows, F5, and the charts' pixels read back from the screen.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classroom/charts.h"
+#include "classroom/class_window.h"
+#include "classroom/fixture.h"
+#include "support/gtk_program.h"
+
+namespace frac {
+namespace {
+
+using testing::ClassFixture;
+using testing::folderState;
+using testing::Rgb;
+using testing::rgbOf;
+using testing::Snapshot;
+
+class ClassOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before = folderState(fx.dossier());
+    backend.onFirstFrame = [this] { drawn = true; };
+    w = std::make_unique<TClasse>(app, fx.dossier());
+    w->Show();
+    ASSERT_TRUE(waitFor([&] { return drawn; })) << "the window was never drawn";
+    gdk_window_focus(window()->window, GDK_CURRENT_TIME);
+    settle();
+  }
+  void TearDown() override {
+    w.reset();
+    settle(1);
+    // Whatever was pressed, the players' files are as they were.
+    EXPECT_EQ(folderState(fx.dossier()), before);
+  }
+
+  GtkWidget* window() const { return backend.windowOf(*w); }
+  GtkTreeView* view(const Table& t) const {
+    return GTK_TREE_VIEW(tableViewOf(backend.widgetOf(t)));
+  }
+  void settle(int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+      gdk_window_process_all_updates();
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    }
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    const gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    guint tick = g_timeout_add(
+        5, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+    bool ok = done();
+    while (!ok && g_get_monotonic_time() < end) {
+      gdk_window_process_all_updates();
+      g_main_context_iteration(nullptr, TRUE);
+      ok = done();
+    }
+    g_source_remove(tick);
+    return ok;
+  }
+  // A press and release at a point of a widget, sent to the toplevel at window coordinates.
+  void pressAt(GtkWidget* widget, int x, int y) {
+    gint wx = 0, wy = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(widget, window(), x, y, &wx, &wy));
+    for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      ASSERT_TRUE(gdk_test_simulate_button(window()->window, wx, wy, 1,
+                                           static_cast<GdkModifierType>(0), t));
+    settle();
+  }
+  void pressTitle(const Table& t, int column) {
+    GtkTreeViewColumn* col = gtk_tree_view_get_column(view(t), column);
+    ASSERT_TRUE(col && col->button);
+    pressAt(col->button, col->button->allocation.width / 2, col->button->allocation.height / 2);
+  }
+  // The window-relative rectangle of a cell of the row shown at position row.
+  GdkRectangle cellRect(const Table& t, int row, int column) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle r{};
+    gtk_tree_view_get_cell_area(view(t), path, gtk_tree_view_get_column(view(t), column), &r);
+    gtk_tree_path_free(path);
+    gint x = 0, y = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(view(t), r.x, r.y, &x, &y);
+    gint wx = 0, wy = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(view(t)), window(), x, y, &wx, &wy);
+    return {wx, wy, r.width, r.height};
+  }
+  void pressRow(const Table& t, int row) {
+    GdkRectangle r = cellRect(t, row, 0);
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(window(), GTK_WIDGET(view(t)), r.x + r.width / 2,
+                                     r.y + r.height / 2, &x, &y);
+    pressAt(GTK_WIDGET(view(t)), x, y);
+  }
+  // The texts of a column as the widget shows them, top to bottom.
+  std::vector<std::string> shownTexts(const Table& t, int column) {
+    std::vector<std::string> v;
+    GtkTreeModel* m = gtk_tree_view_get_model(view(t));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok;
+         ok = gtk_tree_model_iter_next(m, &it)) {
+      gchar* s = nullptr;
+      gtk_tree_model_get(m, &it, column, &s, -1);
+      v.push_back(s ? s : "");
+      g_free(s);
+    }
+    return v;
+  }
+  Snapshot snapshot() {
+    settle();
+    gint ww = 0, hh = 0;
+    gdk_drawable_get_size(window()->window, &ww, &hh);
+    return Snapshot(
+        gdk_pixbuf_get_from_drawable(nullptr, window()->window, nullptr, 0, 0, 0, 0, ww, hh));
+  }
+
+  ClassFixture fx;
+  std::map<std::string, std::string> before;
+  VirtualClock clock;
+  GtkBackend backend;
+  Application app{backend, clock};
+  std::unique_ptr<TClasse> w;
+  bool drawn = false;
+  const std::string A = "Anaïs", B = "Bruno, \"le grand\"", C = "Chloé", Y = "Yanis", Z = "Zélie";
+};
+
+TEST_F(ClassOnScreen, RowsAndSortingByLevel) {
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y, Z}));
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColRemarque)[3],
+            "Fichier illisible : fichier introuvable");
+  pressTitle(*w->Joueurs, TClasse::ColNiveau);
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{Y, Z, C, A, B}));
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNiveau),
+            (std::vector<std::string>{"", "1", "2", "3", "7"}));
+  // The component knows the order the user chose, and agrees with the widget.
+  EXPECT_EQ(w->Joueurs->SortColumn(), TClasse::ColNiveau);
+  EXPECT_TRUE(w->Joueurs->SortAscending());
+  pressTitle(*w->Joueurs, TClasse::ColNiveau);
+  EXPECT_FALSE(w->Joueurs->SortAscending());
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{B, A, C, Z, Y}));
+  snapshot().save("classe-sorted-by-level.png");
+}
+
+// Anaïs: passed at level 1 (12 points), stayed at level 2 (7), passed at level 2 (10). Three
+// bars of 50 pixels in the 150 x 22 picture, against a top of 15 points.
+TEST_F(ClassOnScreen, SmallChartBarsOnScreen) {
+  const Snapshot s = snapshot();
+  const GdkRectangle cell = cellRect(*w->Joueurs, 0, TClasse::ColCourbe);
+  ASSERT_GT(cell.width, 0);
+  // Where the picture starts: the first column of the cell holding the pass colour.
+  const Rgb pass = rgbOf(kPassColour), stay = rgbOf(kStayColour), level = rgbOf(kLevelColour);
+  int left = -1, bottom = -1;
+  for (int x = cell.x; x < cell.x + cell.width && left < 0; ++x)
+    for (int y = cell.y; y < cell.y + cell.height; ++y)
+      if (s.at(x, y) == pass) {
+        left = x;
+        break;
+      }
+  ASSERT_GE(left, 0) << "no passed bar in the cell";
+  for (int y = cell.y; y < cell.y + cell.height; ++y)
+    if (s.at(left + 25, y) == pass) bottom = y;
+  ASSERT_GE(bottom, 0);
+  // The first bar: 12 of 15 points of 22 pixels make 17 rows.
+  EXPECT_EQ(s.at(left + 25, bottom - 16), pass);
+  EXPECT_NE(s.at(left + 25, bottom - 17), pass);
+  EXPECT_EQ(s.at(left + 49, bottom), rgbOf(kChartBackground));  // the gap between bars
+  EXPECT_EQ(s.at(left + 50, bottom - 20), level);               // level 2 starts
+  EXPECT_EQ(s.at(left + 75, bottom), stay);
+  EXPECT_EQ(s.at(left + 75, bottom - 9), stay);
+  EXPECT_NE(s.at(left + 75, bottom - 10), stay);
+  EXPECT_EQ(s.at(left + 125, bottom), pass);
+  EXPECT_EQ(s.at(left + 125, bottom - 13), pass);  // 10 points: 14 rows
+  // The unreadable player has no chart.
+  const GdkRectangle none = cellRect(*w->Joueurs, 3, TClasse::ColCourbe);
+  for (int x = none.x; x < none.x + none.width; x += 3)
+    EXPECT_NE(s.at(x, none.y + none.height / 2), pass) << x;
+}
+
+TEST_F(ClassOnScreen, SelectingARowShowsTheHistory) {
+  pressRow(*w->Joueurs, 2);
+  ASSERT_TRUE(w->Joueurs->Selected());
+  EXPECT_EQ(w->classe().players[*w->Joueurs->Selected()].name, C);
+  EXPECT_EQ(w->Detail->Caption(), "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
+  GtkWidget* detail = backend.widgetOf(*w->Detail);
+  ASSERT_TRUE(detail);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(detail)),
+               "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
+  EXPECT_EQ(shownTexts(*w->Historique, 2), (std::vector<std::string>{"10", "3", "", ""}));
+  EXPECT_EQ(shownTexts(*w->Historique, 4)[2],
+            "Ligne abîmée : 14-12-24 -> Niveau 2, \"coupé\" : 5 points");
+  // The larger chart: one passed bar and one to play again, on the panel.
+  const Snapshot s = snapshot();
+  const GtkWidget* panel = backend.widgetOf(*w->Graphique);
+  gint px = 0, py = 0;
+  gtk_widget_translate_coordinates(const_cast<GtkWidget*>(panel), window(), 0, 0, &px, &py);
+  int passed = 0, stayed = 0;
+  for (int y = py; y < py + w->Graphique->Height(); ++y)
+    for (int x = px; x < px + w->Graphique->Width(); ++x) {
+      passed += s.at(x, y) == rgbOf(kPassColour);
+      stayed += s.at(x, y) == rgbOf(kStayColour);
+    }
+  EXPECT_GT(passed, 150 * 100);
+  EXPECT_GT(stayed, 150 * 30);
+  s.save("classe-history.png");
+}
+
+TEST_F(ClassOnScreen, F5ReadsTheFolderAgain) {
+  testing::writeAll(fx.dossier() + "Denis", "Ton niveau :\n4\nTes résultats :\n");
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom).size(), 5u);
+  for (GdkEventType t : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    ASSERT_TRUE(gdk_test_simulate_key(window()->window, -1, -1, GDK_KEY_F5,
+                                      static_cast<GdkModifierType>(0), t));
+  EXPECT_TRUE(waitFor([&] { return shownTexts(*w->Joueurs, TClasse::ColNom).size() == 6; }));
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom),
+            (std::vector<std::string>{A, B, C, "Denis", Y, Z}));
+  std::filesystem::remove(fx.dossier() + "Denis");
+}
+
+// "Exporter…" for real: the toolkit's save dialog answered with a folder and a name and a press
+// on "Enregistrer", then the message box that says what was written.
+TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
+  struct Watch {
+    std::vector<std::string> seen;  // the dialogs answered, in order
+  } watch;
+  const std::string folder = fx.dir.path();
+  auto step = [&] {
+    const auto& open = backend.openDialogs();
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (g_object_get_data(G_OBJECT(d), "answered") || !gtk_widget_get_mapped(d)) return;
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    settle();
+    if (GTK_IS_FILE_CHOOSER(d)) {
+      gchar* title = nullptr;
+      g_object_get(d, "title", &title, nullptr);
+      watch.seen.push_back(title ? title : "");
+      g_free(title);
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "résultats.csv");
+      settle();
+      GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+      ASSERT_TRUE(save);
+      EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(save)), "Enregistrer");
+      gint x = 0, y = 0;
+      gtk_widget_translate_coordinates(save, d, save->allocation.width / 2,
+                                       save->allocation.height / 2, &x, &y);
+      for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
+    } else {
+      gchar* text = nullptr;
+      g_object_get(d, "text", &text, nullptr);
+      watch.seen.push_back(text ? text : "");
+      g_free(text);
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    }
+  };
+  std::function<void()> stepFn = step;
+  guint source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return TRUE;
+      },
+      &stepFn);
+  GtkWidget* button = backend.widgetOf(*w->Exporter);
+  ASSERT_TRUE(button);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return watch.seen.size() == 2 && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  const std::string path = folder + "/résultats.csv";
+  ASSERT_EQ(watch.seen.size(), 2u);
+  EXPECT_EQ(watch.seen[0], "Exporter les résultats de la classe");
+  EXPECT_EQ(watch.seen[1],
+            "Exporté : 9 lignes dans " + path + ".\n1 fichier illisible n'a pas été exporté.");
+  EXPECT_EQ(testing::readAll(path), testing::kExpectedCsv);
+}
+}  // namespace
+}  // namespace frac
+
+int main(int argc, char** argv) {
+  return frac::testing::guiTestMain(argc, argv);
+}
