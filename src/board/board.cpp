@@ -27,6 +27,8 @@ void TForm1::creerPanel() {
     return pieces.hint(*i);
   };
   Dpanel->setBounds({30, 75, Width() - 200, 420});
+  mark_ = 0;
+  bindBoardKeys();
 }
 
 void TForm1::creerShapes(std::int32_t n) {
@@ -45,6 +47,7 @@ void TForm1::creerShapes(std::int32_t n) {
     p.width = static_cast<std::int16_t>(Dpanel->Width() - 60);
     p.den = whole;
     p.tag = 1;
+    p.strip = static_cast<std::uint16_t>(k);
     p.top = static_cast<std::int16_t>((gap + h) * (k - 1) + gap + 10 + extra);
     p.left = 30;
     p.visible = true;
@@ -96,10 +99,12 @@ void TForm1::invalidatePiece(std::uint32_t i) {
 void TForm1::flushBoardDamage() {
   if (Dpanel && !boardDamage_.empty()) Dpanel->invalidate(boardDamage_);
   boardDamage_ = {};
+  if (Dpanel) Dpanel->itemsChanged();
 }
 
 void TForm1::invalidateBoard() {
   if (Dpanel) Dpanel->invalidate();
+  if (Dpanel) Dpanel->itemsChanged();
 }
 
 }  // namespace frac

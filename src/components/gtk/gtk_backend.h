@@ -58,6 +58,8 @@ class GtkBackend : public Backend {
   void forgetWidget(const Control& c) { widgets_.erase(&c); }
   void firstFrameDrawn();
   void buildTree(Control& c, GtkWidget* parentFixed);
+  // The order Tab takes through a container's windowed children, from their tab orders.
+  void updateFocusChain(Container& c);
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;
