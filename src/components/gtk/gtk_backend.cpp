@@ -207,6 +207,13 @@ class ContainerPeer : public GtkPeer {
     gtk_widget_set_has_tooltip(fixed, TRUE);
     g_signal_connect(fixed, "query-tooltip", G_CALLBACK(onContainerTooltip), &c);
   }
+  ~ContainerPeer() override {
+    // The container is already gone when its widget is destroyed: a focus-out sent then (the
+    // board destroyed while it has the focus) must not reach it.
+    if (outer_)
+      g_signal_handlers_disconnect_matched(outer_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                           &control());
+  }
   void invalidate(const Rect& r) override {
     if (outer_ && outer_->window && !r.empty()) {
       GdkRectangle g{r.left, r.top, r.width, r.height};
@@ -737,6 +744,8 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
   } else if (auto* m = dynamic_cast<Memo*>(&c)) {
     GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    // Tab moves on to the next control rather than writing a tab: no keyboard trap.
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
     peer = std::make_unique<MemoPeer>(*this, *m, view);
   } else if (auto* im = dynamic_cast<Image*>(&c)) {
     GtkWidget* w = gtk_image_new();
