@@ -199,6 +199,7 @@ class TForm1 : public Form {
  private:
   void buildLayout();
   void bindLayout();
+  void setMnemonics();
   // The board area of changed pieces is gathered, then repainted once per operation.
   void invalidatePiece(std::uint32_t i);
   void flushBoardDamage();

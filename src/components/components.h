@@ -276,6 +276,9 @@ class Button : public Control {
  public:
   using Control::Control;
   bool isDefault = false;  // Return in the window presses it
+  // Alt + this character of the caption presses it (0: none). Its underline shows only while
+  // Alt is held, so the caption looks the same to everyone else.
+  char mnemonic = 0;
 };
 
 class Edit : public Control {

@@ -128,6 +128,35 @@ TEST_F(ThreeStrips, TheMarkMovesWithTheArrowsAndSpaceSelects) {
   EXPECT_EQ(at(s, 31, 80), kYellow);
 }
 
+// Pixels that differ between two snapshots inside a widget's place.
+int changedPixels(const Snapshot& a, const Snapshot& b, const Rect& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom(); ++y)
+    for (int x = r.left; x < r.right(); ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+TEST_F(ThreeStrips, AltAndALetterOfTheCaptionPressesTheButton) {
+  const Rect tout = p.widgetRect(*p.f.BitTout);
+  const Snapshot plain = p.snapshot();
+  // Alt held: the letter's underline appears on "Tout"; released, the caption is as before.
+  GdkWindow* win = p.window()->window;
+  ASSERT_TRUE(gdk_test_simulate_key(win, -1, -1, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS));
+  p.settle();
+  EXPECT_GT(changedPixels(plain, p.snapshot(), tout), 0) << "no underline while Alt is held";
+  ASSERT_TRUE(gdk_test_simulate_key(win, -1, -1, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE));
+  p.settle();
+  EXPECT_EQ(changedPixels(plain, p.snapshot(), tout), 0);
+
+  p.key(GDK_KEY_t, GDK_MOD1_MASK);  // "Tout"
+  EXPECT_EQ(p.f.pieces[1].selected + p.f.pieces[2].selected + p.f.pieces[3].selected, 3);
+  p.key(GDK_KEY_7, GDK_MOD1_MASK);  // "Coupe en 7"
+  EXPECT_EQ(p.f.st.nbShapes, 3 + 3 * 7);
+  p.key(GDK_KEY_a, GDK_MOD1_MASK);  // "Aucun"
+  p.key(GDK_KEY_b, GDK_MOD1_MASK);  // "Bande unité": a fresh board of three strips
+  EXPECT_EQ(p.f.st.nbShapes, 3);
+}
+
 // The game flow clears the board at the end of a level, whatever has the focus.
 TEST_F(ThreeStrips, TheBoardClearedWhileItHasTheFocus) {
   p.f.Eunite->SetFocus();

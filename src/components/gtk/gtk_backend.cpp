@@ -337,14 +337,33 @@ class ButtonPeer : public GtkPeer {
       : GtkPeer(be, b, w), label_(label) {
     g_signal_connect(w, "clicked", G_CALLBACK(onButtonClicked), &b);
     g_signal_connect_after(w, "map", G_CALLBACK(onButtonMap), nullptr);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), w);
   }
 
  protected:
   void apply(Change what) override {
     switch (what) {
-      case Change::Text:
-        gtk_label_set_text(GTK_LABEL(label_), displayText(control().Caption()).c_str());
+      case Change::Text: {
+        const char m = static_cast<Button&>(control()).mnemonic;
+        std::string text = displayText(control().Caption());
+        if (m == 0 || text.find(m) == std::string::npos) {
+          gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+          break;
+        }
+        // Underscores of the caption doubled, then one before the mnemonic's first place.
+        std::string marked;
+        bool placed = false;
+        for (char ch : text) {
+          if (ch == '_') marked += '_';
+          if (ch == m && !placed) {
+            marked += '_';
+            placed = true;
+          }
+          marked += ch;
+        }
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), marked.c_str());
         break;
+      }
       case Change::Font:
         applyFont(label_, control().Font());
         applyFg(label_, control().Font().color);
@@ -680,7 +699,10 @@ std::int64_t GlibClock::now() const {
 
 // ---- GtkBackend
 
-GtkBackend::GtkBackend() = default;
+GtkBackend::GtkBackend() {
+  // Mnemonic underlines appear while Alt is held, not on every caption.
+  g_object_set(gtk_settings_get_default(), "gtk-auto-mnemonics", TRUE, nullptr);
+}
 
 GtkBackend::~GtkBackend() {
   // The toplevels are the backend's own; their handlers point at forms that are gone by now.
