@@ -176,6 +176,9 @@ def seventh(selected=False, focused=False):
 
 
 def session(s):
+    pyatspi.Registry.registerEventListener(
+        lambda e: events.append((e.type, e.source.getRole(), e.source.name)),
+        "object:text-changed")
     s.button("Mode apprentissage")
     label1 = wait_for(lambda: next(n for n in walk(s.frame) if n.getRole() == pyatspi.ROLE_LABEL
                                    and text_of(n) == "Mode apprentissage."), "learning mode")
@@ -200,9 +203,9 @@ def session(s):
     key("space")
     s.expect_pieces([unit(1), unit(2, True, True), unit(3)], "Space")
 
-    pyatspi.Registry.registerEventListener(
-        lambda e: events.append((e.type, e.source.getRole(), e.source.name)),
-        "object:text-changed")
+    wait_for(lambda: any(role == pyatspi.ROLE_LABEL for _, role, _ in events),
+             "a text-changed event from the instruction line", 5)
+    events.clear()
     s.button("Coupe en 7", back=True)
     s.expect_pieces([unit(1)] + [seventh()] * 7 + [unit(3)], "Coupe en 7")
 
