@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "app/form1.h"
 #include "board/words.h"
@@ -29,11 +30,20 @@ int centre2(const Piece& p) {
 }  // namespace
 
 std::vector<std::uint32_t> readingOrder(const PieceStore& pieces) {
+  // The place packed in one word (strip, left, width; 16 bits each), sorted with the index:
+  // a reader asks again after every change, on boards of a hundred thousand pieces.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  for (std::uint32_t i = 1; i <= pieces.count(); ++i) {
+    const Piece& p = pieces[i];
+    if (!p.visible) continue;
+    auto biased = [](std::int16_t v) { return static_cast<std::uint64_t>(v + 32768); };
+    keyed.emplace_back(
+        static_cast<std::uint64_t>(p.strip) << 32 | biased(p.left) << 16 | biased(p.width), i);
+  }
+  std::sort(keyed.begin(), keyed.end());
   std::vector<std::uint32_t> order;
-  for (std::uint32_t i = 1; i <= pieces.count(); ++i)
-    if (pieces[i].visible) order.push_back(i);
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return place(pieces, a) < place(pieces, b); });
+  order.reserve(keyed.size());
+  for (const auto& k : keyed) order.push_back(k.second);
   return order;
 }
 
@@ -125,9 +135,11 @@ class BoardItems : public SurfaceItems {
   explicit BoardItems(TForm1& f) : f_(f) {}
   std::string surfaceName() const override { return "bandes unité"; }
   std::vector<SurfaceItem> items() const override {
+    const std::vector<std::uint32_t> order = readingOrder(f_.pieces);
     std::vector<SurfaceItem> out;
+    out.reserve(order.size());
     std::unordered_map<std::uint32_t, std::string> words;  // per denominator
-    for (std::uint32_t i : readingOrder(f_.pieces)) {
+    for (std::uint32_t i : order) {
       const Piece& p = f_.pieces[i];
       auto w = words.find(p.den);
       if (w == words.end())
