@@ -15,6 +15,7 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
   centred = true;
   buildFromLayout(*this, mainLayout());
   bindLayout();
+  setMnemonics();
 
   Image2->png = logoPng();
   Image2->setHint("https://example.org/fractions");

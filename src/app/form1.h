@@ -4,6 +4,7 @@
 // defines decouperShapes, players/results.cpp sauveResultat, ...).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -184,18 +185,29 @@ class TForm1 : public Form {
   void lescore(std::int32_t n);
   void sauveResultat();
 
+  // ---- The board by keyboard and for screen readers
+  void bindBoardKeys();
+  bool boardKeyDown(Key k);
+  // The piece under the keyboard focus mark, if the board shows any.
+  std::optional<std::uint32_t> markedPiece() const;
+  void moveMark(std::uint32_t to);
+  void paintMark(cairo_t* cr, const Rect& area) const;
+
   const Environment& environment() const { return env_; }
   Date today() const;
 
  private:
   void buildLayout();
   void bindLayout();
+  void setMnemonics();
   // The board area of changed pieces is gathered, then repainted once per operation.
   void invalidatePiece(std::uint32_t i);
   void flushBoardDamage();
   void invalidateBoard();
   Rect boardDamage_;
   Environment env_;
+  std::uint32_t mark_ = 0;  // the piece last marked by the keyboard
+  std::unique_ptr<SurfaceItems> boardItems_;
 };
 
 }  // namespace frac

@@ -31,6 +31,8 @@ void TForm1::creerPanel() {
   // ("Bande unité" stays enabled on the end panel) must not cover it.
   Entree->BringToFront();
   Fini->BringToFront();
+  mark_ = 0;
+  bindBoardKeys();
 }
 
 void TForm1::creerShapes(std::int32_t n) {
@@ -49,6 +51,7 @@ void TForm1::creerShapes(std::int32_t n) {
     p.width = static_cast<std::int16_t>(Dpanel->Width() - 60);
     p.den = whole;
     p.tag = 1;
+    p.strip = static_cast<std::uint16_t>(k);
     p.top = static_cast<std::int16_t>((gap + h) * (k - 1) + gap + 10 + extra);
     p.left = 30;
     p.visible = true;
@@ -100,10 +103,12 @@ void TForm1::invalidatePiece(std::uint32_t i) {
 void TForm1::flushBoardDamage() {
   if (Dpanel && !boardDamage_.empty()) Dpanel->invalidate(boardDamage_);
   boardDamage_ = {};
+  if (Dpanel) Dpanel->itemsChanged();
 }
 
 void TForm1::invalidateBoard() {
   if (Dpanel) Dpanel->invalidate();
+  if (Dpanel) Dpanel->itemsChanged();
 }
 
 }  // namespace frac

@@ -54,6 +54,7 @@ void TForm1::fractionnerShape(std::uint32_t piece, int k) {
     q.showHint = true;
     q.height = p.height;
     q.tag = 1;
+    q.strip = p.strip;
     int width = w;
     if (r > 0) {
       width = w + 1;

@@ -39,9 +39,10 @@ class DenominatorTable {
 
 struct Piece {
   std::int16_t left, top, width, height;
-  std::uint32_t den;  // id in the denominator table
-  TColor brush;       // fill
-  std::int32_t tag;   // numerator, always 1
+  std::uint32_t den;    // id in the denominator table
+  TColor brush;         // fill
+  std::int16_t tag;     // numerator, always 1
+  std::uint16_t strip;  // the unit strip it was cut from, 1 to nbUnites
   bool visible;
   bool selected;  // outline white (pen 0xFFFFFF) when selected, black otherwise
   bool showHint;  // tooltip with the denominator (pieces made by cutting)
@@ -49,6 +50,8 @@ struct Piece {
   Rect rect() const { return {left, top, width, height}; }
   TColor penColor() const { return selected ? clWhite : clBlack; }
 };
+
+static_assert(sizeof(Piece) <= 24, "a piece stays a small record");
 
 // Pieces indexed from 1; index 0 is unused.
 class PieceStore {

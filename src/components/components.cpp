@@ -200,6 +200,33 @@ void Container::mouseDown(MouseButton b, int x, int y) {
   owner_->app().dispatch([&] { OnMouseDown(this, b, x, y); });
 }
 
+void Container::setFocusable(bool v) {
+  if (v == focusable_) return;
+  focusable_ = v;
+  notify(Change::Focusable);
+}
+
+bool Container::Focused() const {
+  return owner_ && owner_->focused() == this;
+}
+
+bool Container::keyDown(Key k) {
+  if (!Focused() || !Showing() || !EffectivelyEnabled() || !OnKeyDown) return false;
+  bool used = false;
+  owner_->app().dispatch([&] { used = OnKeyDown(this, k); });
+  return used;
+}
+
+void Container::setItems(SurfaceItems* items) {
+  items_ = items;
+  notify(Change::SurfaceItems);
+}
+
+void Container::focusChanged() {
+  if (OnFocusChange && owner_) owner_->app().dispatch([&] { OnFocusChange(this); });
+  notify(Change::SurfaceItems);
+}
+
 // ---- Label
 
 Label::Label(Form* owner, std::string name, Container* parent)
@@ -506,6 +533,8 @@ void Form::setFocused(Control* c) {
   Control* old = focused_;
   focused_ = c;
   if (auto* e = dynamic_cast<Edit*>(old); e && e->OnExit) app_.dispatch([&] { e->OnExit(e); });
+  if (auto* s = dynamic_cast<Container*>(old); s && s->Focusable()) s->focusChanged();
+  if (auto* s = dynamic_cast<Container*>(c); s && s->Focusable()) s->focusChanged();
 }
 
 bool Form::keyDown(const std::string& key) {

@@ -33,6 +33,32 @@ using KeyPressEvent = std::function<void(Component* sender, char32_t& key)>;
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
+// Keys a drawn surface answers when it has the keyboard focus.
+enum class Key : std::uint8_t { Left, Right, Up, Down, Home, End, Space, Return };
+
+// One item drawn on a surface (a piece of the board), as assistive technology shows it.
+struct SurfaceItem {
+  std::uint32_t key = 0;  // stable while the item exists (the piece's index)
+  Rect box;               // in the surface's coordinates
+  std::string name;
+  std::string description;
+  bool selected = false;
+};
+
+// The items a surface draws, for keyboard users and screen readers: the surface's owner
+// answers from its own model, the backend mirrors it.
+class SurfaceItems {
+ public:
+  virtual ~SurfaceItems() = default;
+  virtual std::string surfaceName() const = 0;
+  // The items in reading order (strip by strip, left to right).
+  virtual std::vector<SurfaceItem> items() const = 0;
+  // The key of the item under the keyboard focus mark, if any.
+  virtual std::optional<std::uint32_t> focusedItem() const = 0;
+  // The item activated from assistive technology, as a press on it.
+  virtual void activate(std::uint32_t key) = 0;
+};
+
 // What changed, for the peer to mirror.
 enum class Change : std::uint8_t {
   Bounds,
@@ -44,6 +70,8 @@ enum class Change : std::uint8_t {
   Items,
   Hint,
   ZOrder,
+  Focusable,     // a surface takes the keyboard focus, or no longer does
+  SurfaceItems,  // what a surface draws may have changed (its items, their states, the focus)
   Other
 };
 
@@ -172,6 +200,23 @@ class Container : public Control {
   std::function<void(Component*, MouseButton, int x, int y)> OnMouseDown;
   // The tooltip at a point of the surface, if any.
   std::function<std::optional<std::string>(int x, int y)> OnTooltip;
+  // A key while the surface has the keyboard focus; true when it was used.
+  std::function<bool(Component*, Key)> OnKeyDown;
+  // The surface gains or loses the keyboard focus.
+  NotifyEvent OnFocusChange;
+
+  // A surface that takes the keyboard focus, at its place in its parent's tab order.
+  bool Focusable() const { return focusable_; }
+  void setFocusable(bool v);
+  bool Focused() const;
+  // A key as the user presses it while the surface has the focus; true when used.
+  bool keyDown(Key k);
+  // Its drawn items for assistive technology (not owned); null for none.
+  SurfaceItems* Items() const { return items_; }
+  void setItems(SurfaceItems* items);
+  // The drawn items changed: assistive technology is told.
+  void itemsChanged() { notify(Change::SurfaceItems); }
+  void focusChanged();
 
   // Paints the area r of this container (background, drawn children, custom drawing).
   void paint(cairo_t* cr, const Rect& r);
@@ -182,6 +227,8 @@ class Container : public Control {
 
  private:
   std::vector<Control*> children_;
+  bool focusable_ = false;
+  SurfaceItems* items_ = nullptr;
 };
 
 class Panel : public Container {
@@ -232,6 +279,9 @@ class Button : public Control {
  public:
   using Control::Control;
   bool isDefault = false;  // Return in the window presses it
+  // Alt + this character of the caption presses it (0: none). Its underline shows only while
+  // Alt is held, so the caption looks the same to everyone else.
+  char mnemonic = 0;
 };
 
 class Edit : public Control {

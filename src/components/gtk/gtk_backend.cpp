@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "components/gtk/gtk_board_access.h"
 #include "components/table.h"
 
 namespace frac {
@@ -147,17 +148,77 @@ gboolean onContainerTooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* ti
   return TRUE;
 }
 
+std::optional<Key> surfaceKey(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return Key::Left;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return Key::Right;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      return Key::Up;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      return Key::Down;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      return Key::Home;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      return Key::End;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return Key::Space;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return Key::Return;
+    default:
+      return std::nullopt;
+  }
+}
+
+gboolean onSurfaceKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
+  auto* cont = static_cast<Container*>(data);
+  if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+  std::optional<Key> k = surfaceKey(ev->keyval);
+  return k && cont->keyDown(*k);
+}
+
+gboolean onSurfaceFocus(GtkWidget*, GdkEventFocus* ev, gpointer data) {
+  auto* cont = static_cast<Container*>(data);
+  if (!cont->Focusable()) return FALSE;
+  if (ev->in)
+    cont->Owner()->setFocused(cont);
+  else if (cont->Owner()->focused() == cont)
+    cont->Owner()->setFocused(nullptr);
+  return FALSE;
+}
+
 class ContainerPeer : public GtkPeer {
  public:
   ContainerPeer(GtkBackend& be, Container& c, GtkWidget* fixed) : GtkPeer(be, c, fixed) {
     gtk_fixed_set_has_window(GTK_FIXED(fixed), TRUE);
-    gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_EXPOSURE_MASK);
+    gtk_widget_add_events(fixed, GDK_BUTTON_PRESS_MASK | GDK_EXPOSURE_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(fixed, "key-press-event", G_CALLBACK(onSurfaceKey), &c);
+    g_signal_connect(fixed, "focus-in-event", G_CALLBACK(onSurfaceFocus), &c);
+    g_signal_connect(fixed, "focus-out-event", G_CALLBACK(onSurfaceFocus), &c);
     g_signal_connect(fixed, "expose-event", G_CALLBACK(onContainerExpose), &c);
     g_signal_connect(fixed, "button-press-event", G_CALLBACK(onContainerPress), &c);
     // Asked at every hover: the tooltip handler may be set after the widget exists (the board
     // panel gets it once made), and a surface without one simply shows none.
     gtk_widget_set_has_tooltip(fixed, TRUE);
     g_signal_connect(fixed, "query-tooltip", G_CALLBACK(onContainerTooltip), &c);
+  }
+  ~ContainerPeer() override {
+    // The container is already gone when its widget is destroyed: a focus-out sent then (the
+    // board destroyed while it has the focus) must not reach it.
+    if (outer_)
+      g_signal_handlers_disconnect_matched(outer_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                           &control());
   }
   void invalidate(const Rect& r) override {
     if (outer_ && outer_->window && !r.empty()) {
@@ -178,6 +239,16 @@ class ContainerPeer : public GtkPeer {
       return;
     }
     if (what == Change::Hint) return;
+    if (what == Change::Focusable) {
+      auto& cont = static_cast<Container&>(control());
+      gtk_widget_set_can_focus(outer_, cont.Focusable());
+      if (cont.Parent()) be_.updateFocusChain(*cont.Parent());
+      return;
+    }
+    if (what == Change::SurfaceItems) {
+      surfaceItemsChanged(outer_);
+      return;
+    }
     GtkPeer::apply(what);
   }
 };
@@ -272,14 +343,33 @@ class ButtonPeer : public GtkPeer {
       : GtkPeer(be, b, w), label_(label) {
     g_signal_connect(w, "clicked", G_CALLBACK(onButtonClicked), &b);
     g_signal_connect_after(w, "map", G_CALLBACK(onButtonMap), nullptr);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), w);
   }
 
  protected:
   void apply(Change what) override {
     switch (what) {
-      case Change::Text:
-        gtk_label_set_text(GTK_LABEL(label_), displayText(control().Caption()).c_str());
+      case Change::Text: {
+        const char m = static_cast<Button&>(control()).mnemonic;
+        std::string text = displayText(control().Caption());
+        if (m == 0 || text.find(m) == std::string::npos) {
+          gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+          break;
+        }
+        // Underscores of the caption doubled, then one before the mnemonic's first place.
+        std::string marked;
+        bool placed = false;
+        for (char ch : text) {
+          if (ch == '_') marked += '_';
+          if (ch == m && !placed) {
+            marked += '_';
+            placed = true;
+          }
+          marked += ch;
+        }
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), marked.c_str());
         break;
+      }
       case Change::Font:
         applyFont(label_, control().Font());
         applyFg(label_, control().Font().color);
@@ -573,7 +663,8 @@ gboolean onWindowKey(GtkWidget* w, GdkEventKey* ev, gpointer data) {
     return TRUE;
   if (ev->keyval != GDK_KEY_Return && ev->keyval != GDK_KEY_KP_Enter) return FALSE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w));
-  if (focus && GTK_IS_BUTTON(focus)) return FALSE;
+  // A button and a drawn surface with the focus use Return themselves.
+  if (focus && (GTK_IS_BUTTON(focus) || GTK_IS_FIXED(focus))) return FALSE;
   static_cast<Form*>(data)->pressReturn();
   return TRUE;
 }
@@ -633,7 +724,10 @@ std::int64_t GlibClock::now() const {
 
 // ---- GtkBackend
 
-GtkBackend::GtkBackend() = default;
+GtkBackend::GtkBackend() {
+  // Mnemonic underlines appear while Alt is held, not on every caption.
+  g_object_set(gtk_settings_get_default(), "gtk-auto-mnemonics", TRUE, nullptr);
+}
 
 GtkBackend::~GtkBackend() {
   // The toplevels are the backend's own; their handlers point at forms that are gone by now.
@@ -666,7 +760,7 @@ void GtkBackend::firstFrameDrawn() {
 void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
   std::unique_ptr<GtkPeer> peer;
   if (auto* cont = dynamic_cast<Container*>(&c)) {
-    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* fixed = newSurfaceWidget(*cont);
     peer = std::make_unique<ContainerPeer>(*this, *cont, fixed);
   } else if (auto* l = dynamic_cast<Label*>(&c)) {
     peer = std::make_unique<LabelPeer>(*this, *l, gtk_label_new(""));
@@ -697,6 +791,8 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
   } else if (auto* m = dynamic_cast<Memo*>(&c)) {
     GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    // Tab moves on to the next control rather than writing a tab: no keyboard trap.
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
     peer = std::make_unique<MemoPeer>(*this, *m, view);
   } else if (auto* im = dynamic_cast<Image*>(&c)) {
     GtkWidget* w = gtk_image_new();
@@ -718,18 +814,25 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
   raw->pushAll();
   if (auto* cont = dynamic_cast<Container*>(&c)) {
     for (Control* child : cont->Controls()) buildTree(*child, w);
-    // Keyboard focus follows the tab order of the windowed children.
-    std::vector<Control*> tabbed;
-    for (Control* child : cont->Controls())
-      if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
-    std::stable_sort(tabbed.begin(), tabbed.end(),
-                     [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
-    GList* chain = nullptr;
-    for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
-    if (chain) {
-      gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
-      g_list_free(chain);
-    }
+    updateFocusChain(*cont);
+  }
+}
+
+void GtkBackend::updateFocusChain(Container& cont) {
+  GtkWidget* w = widgetOf(cont);
+  if (!w || !GTK_IS_CONTAINER(w)) return;
+  // Keyboard focus follows the tab order of the windowed children; equal orders keep the
+  // order of creation.
+  std::vector<Control*> tabbed;
+  for (Control* child : cont.Controls())
+    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
+  std::stable_sort(tabbed.begin(), tabbed.end(),
+                   [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
+  GList* chain = nullptr;
+  for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
+  if (chain) {
+    gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
+    g_list_free(chain);
   }
 }
 
@@ -766,17 +869,7 @@ void GtkBackend::showForm(Form& f) {
   raw->changed(Change::Text);
   gtk_widget_set_sensitive(window, !f.disabledWindow);
   for (Control* child : f.Controls()) buildTree(*child, client);
-  std::vector<Control*> tabbed;
-  for (Control* child : f.Controls())
-    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
-  std::stable_sort(tabbed.begin(), tabbed.end(),
-                   [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
-  GList* chain = nullptr;
-  for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
-  if (chain) {
-    gtk_container_set_focus_chain(GTK_CONTAINER(client), chain);
-    g_list_free(chain);
-  }
+  updateFocusChain(f);
   for (Component* comp : f.components())
     if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
       if (GtkWidget* bw = widgetOf(*b)) {

@@ -69,6 +69,8 @@ class GtkBackend : public Backend {
   void firstFrameDrawn();
   void buildTree(Control& c, GtkWidget* parentFixed);
   void buildTable(Table& t, GtkWidget* parentFixed);  // gtk_table.cpp
+  // The order Tab takes through a container's windowed children, from their tab orders.
+  void updateFocusChain(Container& c);
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;

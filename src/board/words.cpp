@@ -1,0 +1,106 @@
+#include "board/words.h"
+
+#include <array>
+#include <string_view>
+
+namespace frac {
+
+namespace {
+
+constexpr std::array<std::string_view, 17> kUnits{
+    "zéro", "un",  "deux", "trois", "quatre", "cinq",     "six",    "sept", "huit",
+    "neuf", "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize"};
+constexpr std::array<std::string_view, 7> kTens{"",         "dix",       "vingt",   "trente",
+                                                "quarante", "cinquante", "soixante"};
+
+std::string joined(const std::string& a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return a;
+  return a + "-" + std::string(b);
+}
+
+// 0 < n < 100.
+std::string belowHundred(unsigned n) {
+  if (n <= 16) return std::string(kUnits[n]);
+  if (n < 20) return "dix-" + std::string(kUnits[n - 10]);
+  unsigned tens = n / 10;
+  unsigned unit = n % 10;
+  if (tens == 7 || tens == 9) {
+    // soixante-dix ... soixante-dix-neuf, quatre-vingt-dix ...: the base and ten to nineteen.
+    std::string base = tens == 7 ? "soixante" : "quatre-vingt";
+    if (tens == 7 && unit == 1) return "soixante-et-onze";
+    return base + "-" + belowHundred(10 + unit);
+  }
+  if (tens == 8) return unit == 0 ? "quatre-vingts" : "quatre-vingt-" + belowHundred(unit);
+  std::string t(kTens[tens]);
+  if (unit == 0) return t;
+  if (unit == 1) return t + "-et-un";
+  return t + "-" + std::string(kUnits[unit]);
+}
+
+// 0 < n < 1000. A trailing plural "vingts"/"cents" is dropped when more words follow; the
+// caller decides with `last`.
+std::string belowThousand(unsigned n, bool last) {
+  unsigned hundreds = n / 100;
+  unsigned rest = n % 100;
+  std::string out;
+  if (hundreds == 1)
+    out = "cent";
+  else if (hundreds > 1)
+    out = std::string(kUnits[hundreds]) + (rest == 0 && last ? "-cents" : "-cent");
+  if (rest != 0) {
+    std::string r = belowHundred(rest);
+    if (!last && r == "quatre-vingts") r = "quatre-vingt";
+    out = joined(out, r);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string cardinalWords(std::uint64_t n) {
+  if (n == 0) return "zéro";
+  const auto milliards = static_cast<unsigned>(n / 1'000'000'000 % 1000);
+  const auto millions = static_cast<unsigned>(n / 1'000'000 % 1000);
+  const auto thousands = static_cast<unsigned>(n / 1000 % 1000);
+  const auto rest = static_cast<unsigned>(n % 1000);
+  std::string out;
+  // Before the nouns "millions" and "milliards" the numeral ends a number of its own.
+  auto noun = [&](unsigned count, std::string_view one, std::string_view many) {
+    if (count == 0) return;
+    out = joined(out, count == 1 ? "un-" + std::string(one)
+                                 : belowThousand(count, true) + "-" + std::string(many));
+  };
+  noun(milliards, "milliard", "milliards");
+  noun(millions, "million", "millions");
+  if (thousands == 1)
+    out = joined(out, "mille");
+  else if (thousands > 1)
+    out = joined(out, belowThousand(thousands, false) + "-mille");
+  if (rest != 0) out = joined(out, belowThousand(rest, true));
+  return out;
+}
+
+std::string pieceWords(const Integer& den) {
+  if (den <= 1) return "bande unité";
+  if (den == 2) return "un demi";
+  if (den == 3) return "un tiers";
+  if (den == 4) return "un quart";
+  if (den > kLargestWordedDenominator) return "un sur " + den.get_str();
+  std::string w = cardinalWords(den.get_ui());
+  // The ordinal is made on the last word: "-s" of a plural is dropped, a final mute "e" goes,
+  // "cinq" and "neuf" change their ending, "un" becomes "unième".
+  if (w.ends_with("s") && !w.ends_with("trois") && !w.ends_with("six")) w.pop_back();
+  if (w.ends_with("cinq"))
+    w += "u";
+  else if (w.ends_with("neuf"))
+    w.back() = 'v';
+  else if (w.ends_with("e"))
+    w.pop_back();
+  std::string ordinal = w + "ième";
+  // "un-million" alone is "un millionième", as "mille" is "un millième".
+  if (ordinal == "un-millionième" || ordinal == "un-milliardième") ordinal = ordinal.substr(3);
+  return "un " + ordinal;
+}
+
+}  // namespace frac

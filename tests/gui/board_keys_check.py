@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""A learning-mode session done with keys alone, read back as a screen reader reads it.
+
+Starts the program (first argument) with the accessibility modules, then with real key presses
+through the X server (xdotool, no pointer clicks): "Mode apprentissage", three strips, Tab to
+the board, Down to the second strip, Space, "Coupe en 7", two sevenths marked with Right and
+Space, "Effacer la sélection". After each step the board's accessible children, their names,
+descriptions and states are read through AT-SPI, and the summary is read from its text.
+
+With --orca, the screen reader Orca runs in the same session with its speech sent to its
+debug log, and the log must hold what it said of the pieces as the mark moved.
+Needs an X display and a D-Bus session (tools/with-xvfb.sh gives both); exits 77 without them
+(and without Orca for --orca).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ORCA = "--orca" in sys.argv
+args = [a for a in sys.argv[1:] if a != "--orca"]
+
+if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    print("no display or no D-Bus session: skipped")
+    sys.exit(77)
+if not shutil.which("xdotool"):
+    print("no xdotool: skipped")
+    sys.exit(77)
+if ORCA and not shutil.which("orca"):
+    print("no orca: skipped")
+    sys.exit(77)
+
+import pyatspi  # noqa: E402  (only once the session is known to exist)
+from gi.repository import GLib  # noqa: E402
+
+DEADLINE = 20.0
+failures = []
+events = []  # (event type, source role, source name) of the text changes heard
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def pump():
+    ctx = GLib.MainContext.default()
+    while ctx.iteration(False):
+        pass
+
+
+def wait_for(predicate, what, deadline=DEADLINE):
+    """Polls until predicate() gives a true value, handling AT-SPI events meanwhile."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        pump()
+        try:
+            value = predicate()
+        except Exception:  # the tree changes under our feet
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    raise SystemExit("FAIL: timed out waiting for " + what)
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
+
+
+class Session:
+    def __init__(self, proc):
+        self.app = wait_for(lambda: application(proc.pid), "the program on the accessibility bus")
+        self.frame = wait_for(
+            lambda: next((c for c in self.app if c.getRole() == pyatspi.ROLE_FRAME
+                          and has(c, pyatspi.STATE_SHOWING)), None), "the main window")
+        # Keys go to the window under the pointer (no window manager): rest it on the window,
+        # away from every control.
+        win = wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name",
+             "Titre"], capture_output=True, text=True).stdout.split(), "the window id")[0]
+        subprocess.run(["xdotool", "mousemove", "--window", win, "1100", "660"], check=True)
+
+    def focused(self):
+        """The focused object: a control, or the board's marked piece when the board has it."""
+        for node in walk(self.frame):
+            if has(node, pyatspi.STATE_FOCUSED):
+                if node.getRole() == pyatspi.ROLE_LIST and node.name == "bandes unité":
+                    for child in node:
+                        if child is not None and has(child, pyatspi.STATE_FOCUSED):
+                            return child
+                return node
+        return None
+
+    def tab_to(self, wanted, what, back=False):
+        """Tab (or Shift+Tab) until the focused object satisfies wanted."""
+        for _ in range(40):
+            node = wait_for(lambda: self.focused() or "none", "a focused object", 5)
+            if node != "none" and wanted(node):
+                return node
+            key("shift+Tab" if back else "Tab")
+            time.sleep(0.1)
+        raise SystemExit("FAIL: Tab never reached " + what)
+
+    def button(self, name, back=False):
+        node = self.tab_to(lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name,
+                           repr(name), back)
+        key("Return")
+        return node
+
+    def board(self):
+        for node in walk(self.frame):
+            if node.getRole() == pyatspi.ROLE_LIST and node.name == "bandes unité":
+                return node
+        return None
+
+    def pieces(self):
+        """(name, description, selected, focused) of each accessible child of the board."""
+        board = self.board()
+        out = []
+        for child in board:
+            out.append((child.name, child.description, has(child, pyatspi.STATE_SELECTED),
+                        has(child, pyatspi.STATE_FOCUSED)))
+        return out
+
+    def expect_pieces(self, want, step):
+        """Waits for the board's children to read as want, then checks their roles and places."""
+        try:
+            wait_for(lambda: self.pieces() == want, "the board after " + step, 10)
+        except SystemExit:
+            check(False, "after %s the board reads %r, want %r" % (step, self.pieces(), want))
+            return
+        board = self.board()
+        bx, by, bw, bh = board.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        for child in board:
+            check(child.getRole() == pyatspi.ROLE_LIST_ITEM,
+                  "%s: a piece has role %s" % (step, child.getRoleName()))
+            x, y, w, h = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            check(bx <= x and x + w <= bx + bw and by <= y and y + h <= by + bh and w > 0,
+                  "%s: %s at %r lies outside the board %r" % (step, child.name, (x, y, w, h),
+                                                              (bx, by, bw, bh)))
+
+
+def unit(strip, selected=False, focused=False):
+    return ("bande unité", "bande %d" % strip, selected, focused)
+
+
+def seventh(selected=False, focused=False):
+    return ("un septième", "bande 2", selected, focused)
+
+
+def session(s):
+    pyatspi.Registry.registerEventListener(
+        lambda e: events.append((e.type, e.source.getRole(), e.source.name)),
+        "object:text-changed")
+    s.button("Mode apprentissage")
+    label1 = wait_for(lambda: next(n for n in walk(s.frame) if n.getRole() == pyatspi.ROLE_LABEL
+                                   and text_of(n) == "Mode apprentissage."), "learning mode")
+
+    # The strip count: the text field at the top of the window; Tab selects its text.
+    def eunite(n):
+        if n.getRole() != pyatspi.ROLE_TEXT or not has(n, pyatspi.STATE_EDITABLE):
+            return False
+        x, y, w, h = n.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return y < 150 and x > 900
+    field = s.tab_to(eunite, "the strip count")
+    key("3")
+    wait_for(lambda: text_of(field) == "3", "3 in the strip count")
+    s.button("Bande unité", back=True)
+    wait_for(s.board, "the board")
+    s.expect_pieces([unit(1), unit(2), unit(3)], "three strips")
+
+    s.tab_to(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM, "the board")
+    s.expect_pieces([unit(1, focused=True), unit(2), unit(3)], "Tab to the board")
+    key("Down")
+    s.expect_pieces([unit(1), unit(2, focused=True), unit(3)], "Down")
+    key("space")
+    s.expect_pieces([unit(1), unit(2, True, True), unit(3)], "Space")
+
+    wait_for(lambda: any(role == pyatspi.ROLE_LABEL for _, role, _ in events),
+             "a text-changed event from the instruction line", 5)
+    events.clear()
+    s.button("Coupe en 7", back=True)
+    s.expect_pieces([unit(1)] + [seventh()] * 7 + [unit(3)], "Coupe en 7")
+
+    # Back on the board the mark stands on the seventh under the strip's centre.
+    s.tab_to(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM, "the board")
+    s.expect_pieces([unit(1)] + [seventh()] * 3 + [seventh(focused=True)] + [seventh()] * 3
+                    + [unit(3)], "Tab back to the board")
+    key("Right", "space", "Right", "space")
+    s.expect_pieces([unit(1)] + [seventh()] * 4 + [seventh(True), seventh(True, True)]
+                    + [seventh(), unit(3)], "two sevenths selected")
+    s.button("Effacer la sélection", back=True)
+    s.expect_pieces([unit(1)] + [seventh()] * 5 + [unit(3)], "Effacer la sélection")
+
+    def summary():
+        for n in walk(s.frame):
+            if n.getRole() == pyatspi.ROLE_TEXT and "Nombre de morceaux" in text_of(n):
+                return n
+        return None
+    memo = wait_for(summary, "the summary")
+    lines = text_of(memo).split("\n")
+    check("Nombre de morceaux :7" in lines and "Fraction réduite : 19 sur 7" in lines,
+          "the summary reads %r" % lines)
+    wait_for(lambda: any(role == pyatspi.ROLE_TEXT for _, role, _ in events),
+             "a text-changed event from the summary", 5)
+    check(label1 is not None, "no instruction line")
+
+
+def main():
+    program = args[0]
+    with tempfile.TemporaryDirectory() as cwd:
+        env = dict(os.environ, GTK_MODULES="gail:atk-bridge")
+        proc = subprocess.Popen([program], cwd=cwd, env=env)
+        orca = None
+        log = os.path.join(cwd, "orca.log")
+        try:
+            s = Session(proc)
+            if ORCA:
+                home = os.path.join(cwd, "home")
+                os.makedirs(home)
+                orca = subprocess.Popen(
+                    ["orca", "-u", os.path.join(cwd, "prefs"), "--debug-file", log],
+                    env=dict(os.environ, HOME=home), stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+                wait_for(lambda: os.path.exists(log) and "SPEECH OUTPUT" in open(log).read(),
+                         "Orca to speak", 30)
+            session(s)
+            if ORCA:
+                time.sleep(1)  # Orca speaks from its own queue
+                spoken = [line.split("SPEECH OUTPUT: ", 1)[1] for line in open(log)
+                          if "SPEECH OUTPUT: " in line]
+                heard = "\n".join(spoken)
+                for words in ["un septième", "bande unité"]:
+                    check(words in heard, "Orca never said %r; it said:\n%s" % (words, heard))
+                check("selected" in heard or "sélectionné" in heard,
+                      "Orca never said the piece was selected; it said:\n%s" % heard)
+        finally:
+            for p in [orca, proc]:
+                if p is None:
+                    continue
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+            if ORCA and os.path.exists(log):
+                out = os.path.join(os.path.dirname(program), "test-output")
+                os.makedirs(out, exist_ok=True)
+                shutil.copy(log, os.path.join(out, "orca-board.log"))
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+    print("the board by keys alone, read through AT-SPI" + (" and spoken by Orca" if ORCA else ""))
+
+
+if __name__ == "__main__":
+    main()
