@@ -61,6 +61,12 @@ void Application::dispatch(const std::function<void()>& handler) {
   if (!backend_.showError(error)) Terminate();
 }
 
+bool Application::ReportError(const std::string& text) {
+  if (terminated_) return false;
+  if (!backend_.showError(text)) Terminate();
+  return !terminated_;
+}
+
 void Application::ShowMessage(const std::string& text) {
   backend_.showMessage(text);
 }

@@ -82,6 +82,9 @@ class Application {
   void dispatch(const std::function<void()>& handler);
 
   void ShowMessage(const std::string& text);
+  // The error box for a failure a handler has dealt with and goes on after: OK carries on,
+  // Cancel ends the program. False when the program is ending.
+  bool ReportError(const std::string& text);
   // The main window is the first form shown through Run.
   void Run(Form& mainForm);
   void Terminate();

@@ -1,6 +1,7 @@
 // Players through the entry panel: registering, the roster, loading a player file, and
 // judging a level into the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -55,6 +56,7 @@ const Refusal kRefusals[] = {
        return std::string("sub");
      }},
     {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }},
+    {"a temporary file's name", typed(".fractions-tmp-a1B2c3")},
 };
 
 TEST(Registration, RefusalsAreSilentAndLeaveEverythingAsItWas) {
@@ -262,7 +264,8 @@ TEST(Loading, ChosenInTheRoster) {
     const std::string name = c.prepare(g);
     const auto before = snapshot(g.dossier());
     f.ComboBox1->userSetText(name);
-    EXPECT_EQ(f.st.joueur, name);
+    // A file that could not be loaded leaves no player chosen.
+    EXPECT_EQ(f.st.joueur, c.error ? std::string("null") : name);
     EXPECT_EQ(f.ListBox1->Items(), c.items);
     EXPECT_EQ(f.st.niveau, c.niveau);
     EXPECT_EQ(f.BitBtn1->Enabled(), c.jouer);
@@ -307,18 +310,69 @@ TEST(Loading, NameWithoutAFileAfterAPlayer) {
   EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
 }
 
-// A bad level line after a good player: the list stays empty and the rest as it was.
-TEST(Loading, BadLevelLineStopsLoading) {
-  Game g;
-  TForm1& f = g.f;
-  g.loadAt("Léa", 4);
-  g.addPlayerFile("Zoé", "Ton niveau :\nquatre\nTes résultats :\n");
-  g.choose("Zoé");
-  EXPECT_EQ(g.backend.errors, (std::vector<std::string>{"\"quatre\" is an invalid integer"}));
-  EXPECT_TRUE(f.ListBox1->Items().empty());
-  EXPECT_EQ(f.st.joueur, "Zoé");
-  EXPECT_EQ(f.st.niveau, 4);
-  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+struct BadFile {
+  const char* what;
+  std::function<void(Game&)> make;  // puts Zoé's file in place
+  const char* error;                // the exact error box, or nullptr for a French I/O message
+};
+
+const BadFile kBadFiles[] = {
+    {"letters", [](Game& g) { g.addPlayerFile("Zoé", "Ton niveau :\nabc\nTes résultats :\n"); },
+     "\"abc\" is an invalid integer"},
+    {"empty file", [](Game& g) { g.addPlayerFile("Zoé", ""); }, "\"\" is an invalid integer"},
+    {"one line only", [](Game& g) { g.addPlayerFile("Zoé", "Ton niveau :\n"); },
+     "\"\" is an invalid integer"},
+    {"unreadable: a link to nowhere",
+     [](Game& g) { fs::create_symlink(g.path("personne"), g.path("Zoé")); }, nullptr},
+    {"unreadable: a named pipe",
+     [](Game& g) { ASSERT_EQ(::mkfifo(g.path("Zoé").c_str(), 0644), 0); }, nullptr},
+    {"larger than 16 MB",
+     [](Game& g) {
+       g.addPlayerFile("Zoé", playerFile("3", {kOldLine}));
+       fs::resize_file(g.path("Zoé"), (16u << 20) + 1);
+     },
+     nullptr},
+};
+
+// Léa is loaded at level 4, then Zoé's file cannot be loaded: no player is chosen, so no
+// command can play Léa's level into Zoé's file, and nothing on disk changes.
+TEST(Loading, FailedLoadLeavesNoPlayerChosen) {
+  for (const BadFile& c : kBadFiles) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    TForm1& f = g.f;
+    g.loadAt("Léa", 4);
+    c.make(g);
+    const auto before = snapshot(g.dossier());
+    g.choose("Zoé");
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    if (c.error) {
+      EXPECT_EQ(g.backend.errors[0], c.error);
+    } else {
+      EXPECT_EQ(g.backend.errors[0].rfind("Le fichier de Zoé n'a pas pu être lu : ", 0), 0u)
+          << g.backend.errors[0];
+      EXPECT_NE(g.backend.errors[0].find(g.path("Zoé")), std::string::npos);
+    }
+    EXPECT_TRUE(f.ListBox1->Items().empty());
+    EXPECT_EQ(f.st.joueur, "null");
+    EXPECT_FALSE(f.BitBtn1->Enabled());
+    EXPECT_EQ(f.st.niveau, 4);
+    EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+
+    // Every way on from here writes nothing.
+    g.play();
+    g.begin();
+    f.pressReturn();
+    EXPECT_FALSE(f.Timer2->Enabled()) << "no run started";
+    g.clock.advance(600'000);
+    f.st.points = 12;
+    g.dispatch([&] { f.sauveResultat(); });
+    f.MenuItem6->click();
+    f.MenuItem7->click();
+    f.close();
+    EXPECT_EQ(snapshot(g.dossier()), before);
+    EXPECT_EQ(g.backend.errors.size(), 1u);
+  }
 }
 
 // Judged in a run of 12 points, then 2 more points in the same run: one line only. The next
@@ -391,9 +445,9 @@ TEST(Recording, ReturnStartsNoRunUnderTheEntryPanel) {
   EXPECT_TRUE(g.backend.errors.empty());
 }
 
-// A player file removed during a run is not made again by the run's result: the error box says
-// it cannot be written, and a pass does not raise the level.
-TEST(Recording, RunWhosePlayerFileWasRemovedMakesNone) {
+// A player file removed during a run is made anew by the run's result: the level line, the
+// results heading and the line, as a new player's file would hold them.
+TEST(Recording, RunWhosePlayerFileWasRemovedMakesItAnew) {
   Game g;
   TForm1& f = g.f;
   g.loadAt("Léa", 4);
@@ -401,14 +455,14 @@ TEST(Recording, RunWhosePlayerFileWasRemovedMakesNone) {
   g.begin();
   ASSERT_TRUE(f.Timer2->Enabled()) << "the run has started";
   fs::remove(g.path("Léa"));
-  const auto before = snapshot(g.dossier());
   g.scorePoints(12);
   g.runOut();
-  EXPECT_EQ(snapshot(g.dossier()), before);
-  EXPECT_FALSE(fs::exists(g.path("Léa")));
-  ASSERT_EQ(g.backend.errors.size(), 1u);
-  EXPECT_NE(g.backend.errors[0].find(g.path("Léa")), std::string::npos) << g.backend.errors[0];
-  EXPECT_EQ(f.st.niveau, 4);
+  EXPECT_TRUE(g.backend.errors.empty());
+  EXPECT_EQ(g.fileOf("Léa"),
+            playerFile("5", {"5-3-11 -> Niveau 4 - Fractionner une unité : 12 point(s)."}));
+  EXPECT_EQ(f.st.niveau, 5);
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 5.");
+  EXPECT_EQ(f.ListBox1->Items(), testing::linesOf(g.fileOf("Léa")));
 }
 
 TEST(Recording, PlayerNamedNullNeverWrites) {
