@@ -38,7 +38,8 @@ void TForm1::sauveResultat() {
   }
   // A result that cannot be written is reported here, and the command that judged the level
   // (time out, menu, closing) still goes on once the box is closed: the run stays unjudged,
-  // so a later judgement of the same run (closing the window) tries again.
+  // so a later judgement of the same run (closing the window) tries again, silently unless
+  // it fails otherwise.
   const std::int32_t played = st.niveau;
   if (st.points > 9) st.niveau = st.niveau + 1;
   try {
@@ -47,7 +48,10 @@ void TForm1::sauveResultat() {
     // Not recorded: the level stays as it was so that a later judgement does not raise it
     // twice.
     st.niveau = played;
-    app().ReportError(e.what());
+    if (st.echecSignale != e.what()) {
+      st.echecSignale = e.what();
+      app().ReportError(st.echecSignale);
+    }
     return;
   }
   if (st.points > 9) {

@@ -641,5 +641,114 @@ TEST(Recording, FailingWrite) {
   }
 }
 
+struct Navigation {
+  const char* what;
+  std::function<void(Game&)> command;  // judges the run at level 4, 12 points
+  std::function<void(Game&)> check;    // what the command did once the box was closed
+};
+
+const Navigation kNavigations[] = {
+    {"time out", [](Game& g) { g.runOut(); },
+     [](Game& g) {
+       EXPECT_TRUE(g.f.Fini->Visible());
+       g.f.BitBtn2->click();  // "Continuer"
+       EXPECT_TRUE(g.f.commence->Visible());
+       EXPECT_EQ(g.f.st.niveau, 4);
+     }},
+    {"Niveau suivant", [](Game& g) { g.f.MenuItem7->click(); },
+     [](Game& g) {
+       EXPECT_EQ(g.f.st.niveau, 5);
+       EXPECT_TRUE(g.f.commence->Visible());
+       EXPECT_EQ(g.f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 5.");
+     }},
+    {"Niveau précédent", [](Game& g) { g.f.MenuItem5->click(); },
+     [](Game& g) {
+       EXPECT_EQ(g.f.st.niveau, 3);
+       EXPECT_TRUE(g.f.commence->Visible());
+     }},
+    {"Changer de joueur", [](Game& g) { g.f.MenuItem6->click(); },
+     [](Game& g) { EXPECT_TRUE(g.f.Entree->Visible()); }},
+    {"Quitter", [](Game& g) { g.f.MenuItem4->click(); },
+     [](Game& g) { EXPECT_TRUE(g.program.app.Terminated()); }},
+    {"closing the window", [](Game& g) { g.f.close(); },
+     [](Game& g) { EXPECT_TRUE(g.program.app.Terminated()); }},
+};
+
+// The file cannot be written when the run is judged: the error box names the player, the
+// run and the cause in French; once it is closed with OK the command still takes effect, and
+// the next command does not fail again on the same run.
+TEST(Recording, FailedWriteStillNavigates) {
+  for (const Navigation& c : kNavigations) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.startRun("Léa", 4);
+    g.scorePoints(12);
+    ::chmod(g.path("Léa").c_str(), 0444);
+    const auto before = snapshot(g.dossier());
+    c.command(g);
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    EXPECT_EQ(g.backend.errors[0],
+              "Le résultat de Léa n'a pas pu être enregistré :\n"
+              "5-3-11 -> Niveau 4 - Fractionner une unité : 12 point(s).\n"
+              "Cause : droits insuffisants.\nFichier : " +
+                  g.path("Léa"));
+    c.check(g);
+    g.f.MenuItem6->click();
+    EXPECT_EQ(g.backend.errors.size(), 1u) << "the same failure shown again";
+    EXPECT_EQ(snapshot(g.dossier()), before);
+  }
+}
+
+// "Annuler" in the error box ends the program instead.
+TEST(Recording, FailedWriteCancelledEndsTheProgram) {
+  Game g;
+  g.startRun("Léa", 4);
+  g.scorePoints(12);
+  ::chmod(g.path("Léa").c_str(), 0444);
+  g.backend.answerErrorsWithOk = false;
+  g.f.MenuItem7->click();
+  EXPECT_EQ(g.backend.errors.size(), 1u);
+  EXPECT_TRUE(g.program.app.Terminated());
+  EXPECT_EQ(g.fileOf("Léa"), playerFile("4"));
+}
+
+// Two copies of the program have loaded Léa; each records a level through its own window.
+// Both lines stay, in the order recorded, and the second pass builds on the first.
+TEST(Recording, TwoCopiesOfTheProgramOnOnePlayer) {
+  Game a;
+  Game b;
+  b.f.st.dossier = a.dossier();  // one shared data folder
+  a.addPlayerFile("Léa", playerFile("3"));
+  a.choose("Léa");
+  b.choose("Léa");
+  a.play();
+  a.begin();
+  b.play();
+  b.begin();
+  a.scorePoints(12);
+  a.runOut();
+  EXPECT_EQ(a.f.Label4->Caption(), "Bravo !\rTu passes au niveau 4.");
+  b.scorePoints(10);
+  b.runOut();
+  EXPECT_EQ(b.f.Label4->Caption(), "Bravo !\rTu passes au niveau 5.");
+  EXPECT_EQ(a.fileOf("Léa"),
+            playerFile("5", {"5-3-11 -> Niveau 3 - Fractionner une unité : 12 point(s).",
+                             "5-3-11 -> Niveau 3 - Fractionner une unité : 10 point(s)."}));
+  EXPECT_EQ(b.f.st.niveau, 5);
+  EXPECT_TRUE(a.backend.errors.empty());
+  EXPECT_TRUE(b.backend.errors.empty());
+}
+
+// A temporary file left by a killed copy is removed at start-up, and never listed.
+TEST(Registration, StaleTemporaryFileRemovedAtStartUp) {
+  Game g;
+  g.addPlayerFile("Léa", kNewPlayer);
+  g.addPlayerFile(".fractions-tmp-Zz9yX8", "Ton niveau :\n");
+  g.f.Toutdebut();
+  EXPECT_EQ(g.f.ComboBox1->Items(), std::vector<std::string>{"Léa"});
+  EXPECT_FALSE(fs::exists(g.path(".fractions-tmp-Zz9yX8")));
+  EXPECT_EQ(g.fileOf("Léa"), kNewPlayer);
+}
+
 }  // namespace
 }  // namespace frac
