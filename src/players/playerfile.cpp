@@ -30,9 +30,6 @@ constexpr std::string_view kLevelHeading = "Ton niveau :";
 constexpr std::string_view kResultsHeading = "Tes résultats :";
 constexpr std::string_view kNamePrompt = "Inscrire nouveau joueur ici.";
 
-// Longest single file name the file systems we run on accept.
-constexpr std::size_t kMaxFileName = 255;
-
 [[noreturn]] void fail(const std::string& path, int err) {
   throw IoError(path, frenchCause(err), err);
 }
@@ -317,8 +314,10 @@ std::vector<std::string> shownLines(const std::vector<std::string>& lines) {
     // Counts characters by their lead bytes, so that a cut never splits a UTF-8 sequence.
     std::size_t i = 0, chars = 0;
     while (i < line.size() && chars < kShownChars) {
+      // At most three continuation bytes belong to a character, however malformed the line.
+      const std::size_t end = std::min(line.size(), i + 4);
       ++i;
-      while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+      while (i < end && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
       ++chars;
     }
     shown.push_back(i < line.size() ? line.substr(0, i) + "…" : line);

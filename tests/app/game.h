@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 inline void writeBytes(const std::string& path, std::string_view bytes) {

@@ -750,5 +750,41 @@ TEST(Registration, StaleTemporaryFileRemovedAtStartUp) {
   EXPECT_EQ(g.fileOf("Léa"), kNewPlayer);
 }
 
+// Damaged and huge files: the list shows the headings and the latest lines, each cut for
+// display, while the rewrite keeps every byte of every line.
+TEST(Loading, HugeFilesShownInPartAndKeptWhole) {
+  struct Case {
+    const char* what;
+    std::string results;  // lines after the headings, LF-ended
+    std::size_t items;    // in ListBox1
+    std::string last;     // the last item
+  };
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "ligne " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"100,000 lines", many, 400, "ligne 99999"},
+      {"a line of 10 MB", std::string(10 << 20, 'x') + "\n", 4, std::string(300, 'x') + "…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    TForm1& f = g.f;
+    const std::string file = playerFile("3") + c.results;
+    g.addPlayerFile("Léa", file);
+    g.choose("Léa");
+    ASSERT_TRUE(g.backend.errors.empty());
+    EXPECT_EQ(f.ListBox1->Items().size(), c.items);
+    EXPECT_EQ(f.ListBox1->Items()[1], "3");
+    EXPECT_EQ(f.ListBox1->Items().back(), c.last);
+    EXPECT_TRUE(f.BitBtn1->Enabled());
+    g.play();
+    g.begin();
+    g.scorePoints(2);
+    f.MenuItem6->click();
+    EXPECT_EQ(g.fileOf("Léa"), file + "5-3-11 -> Niveau 3 - Fractionner une unité : 2 point(s).\n");
+    EXPECT_EQ(f.ListBox1->Items().size(), std::min<std::size_t>(c.items + 1, 400));
+  }
+}
+
 }  // namespace
 }  // namespace frac

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "components/strtoint.h"
+#include "support/temp_dir.h"
 
 namespace frac {
 namespace {
@@ -582,6 +583,7 @@ TEST(ShownLines, FewHundredLinesOfFewHundredCharacters) {
       {"accented", std::string(299, 'e') + "éé", std::string(299, 'e') + "é…"},
       {"ten megabytes", std::string(10 << 20, 'z'), std::string(300, 'z') + "…"},
       {"invalid UTF-8 kept bytewise", std::string(301, '\xff'), std::string(300, '\xff') + "…"},
+      {"continuation bytes only", std::string(5000, '\x80'), std::string(1200, '\x80') + "…"},
   };
   for (const Case& c : cases) EXPECT_EQ(shownLines({c.line}), Lines{c.shown}) << c.what;
 }
@@ -880,6 +882,53 @@ TEST_F(PlayerDir, TwoCopiesRecordingForOnePlayer) {
             << 2 * count - static_cast<int>(lines.size() - 3) << " lost, " << switches
             << " switches between copies\n";
   EXPECT_EQ(entries(dir_), std::set<std::string>{"eve"});
+}
+
+// A shared folder written by two accounts: a copy running as another user rewrites a file of
+// root's group-writable file; the permission bits and the group stay, so root's copy can go
+// on. A file that account may not write is refused and left as it was. Runs where the test
+// may change user (as root); elsewhere there is only one account to try.
+TEST(SharedFolder, WriterRunningAsAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a writer as another user";
+  testing::TempDir tmp;  // under /tmp, which every account may enter
+  const std::string dossier = tmp.path() + "/";
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+  const uid_t other = 65534;
+  const gid_t group = 65534;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"group may write", 0664, ""},
+      {"only the owner may write", 0644, "droits insuffisants"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dossier + "Léa";
+    writeBytes(path, kNewPlayer);
+    ASSERT_EQ(::chown(path.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const int result = inChild([&] {
+      if (::setgid(group) != 0 || ::setuid(other) != 0) return 3;
+      return tryUpdate(dossier, "Léa", kNewPlayer + "autre\n") == c.cause ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(readBytes(path), c.cause.empty() ? kNewPlayer + "autre\n" : kNewPlayer);
+    EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u) << "only root may give a file away";
+    // Root's copy goes on after the other account.
+    EXPECT_NO_THROW(
+        updatePlayerFile(dossier, "Léa", [](const std::string* cur) { return *cur + "moi\n"; }));
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u);
+    EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"Léa"});
+  }
 }
 
 }  // namespace
