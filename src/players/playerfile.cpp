@@ -62,21 +62,43 @@ int syncFile(int fd) {
   return retryOnSignal([&] { return ::fsync(fd); }) == 0 ? 0 : errno;
 }
 
-// An open file description lock on the whole file: held by this descriptor only (not by the
-// process, so another descriptor of ours opened and closed on the same file keeps it), and
-// carried to the server by NFS and SMB clients like any POSIX byte-range lock. Kernels older
-// than 3.15 lack it; the process-wide POSIX lock is used there.
-int lockWhole(int fd, bool wait) {
+// Where the lock lies: one byte far past the end of any player file (they are refused past
+// 16 MB). Every copy locks that same byte, so they exclude each other, while reading and
+// writing the content stay free: an SMB server enforces byte-range locks on reads and writes
+// of the locked bytes, so a lock over the content would make a copy that only loads the file
+// fail while another rewrites it.
+constexpr off_t kLockOffset = off_t{1} << 30;
+
+struct flock lockRange(short type) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
+  lock.l_start = kLockOffset;
+  lock.l_len = 1;
+  return lock;
+}
+
+// An open file description lock: held by this descriptor only (not by the process, so that
+// another descriptor of ours opened and closed on the same file keeps it), and carried to the
+// server by NFS and SMB clients like any POSIX byte-range lock. Kernels older than 3.15 lack
+// it; the process-wide POSIX lock is used there.
+int lockFile(int fd, bool wait) {
+  struct flock lock = lockRange(F_WRLCK);
   int r = retryOnSignal([&] { return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock); });
   if (r == 0) return 0;
   if (errno != EINVAL) return errno;
   r = retryOnSignal([&] { return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock); });
   return r == 0 ? 0 : errno;
+}
+
+// Whether some process holds the lock of fd's file; needs only read access.
+bool lockHeld(int fd) {
+  struct flock lock = lockRange(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+    lock = lockRange(F_WRLCK);
+    if (::fcntl(fd, F_GETLK, &lock) != 0) return true;  // cannot tell: assume alive
+  }
+  return lock.l_type != F_UNLCK;
 }
 
 bool lockBusy(int err) {
@@ -122,7 +144,7 @@ std::pair<Fd, std::string> makeTemporary(const std::string& directory, const std
     std::string name = directory + std::string(kTemporaryPrefix) + "XXXXXX";
     Fd fd(g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, static_cast<int>(mode)));
     if (fd.get() < 0) fail(path, errno);
-    if (int err = lockWhole(fd.get(), true); err != 0) {
+    if (int err = lockFile(fd.get(), true); err != 0) {
       ::unlink(name.c_str());
       fail(path, err);
     }
@@ -486,7 +508,7 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
 
     // Polled rather than waited for, so that a copy that never lets go costs a few seconds
     // at most; a signal-based timeout would be process-wide.
-    for (int err = lockWhole(fd.get(), false); err != 0; err = lockWhole(fd.get(), false)) {
+    for (int err = lockFile(fd.get(), false); err != 0; err = lockFile(fd.get(), false)) {
       if (!lockBusy(err)) fail(path, err);
       if (Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -538,10 +560,18 @@ int removeStaleTemporaries(const std::string& dossier) {
   int removed = 0;
   while (const struct dirent* entry = ::readdir(dir)) {
     if (!isTemporaryName(entry->d_name)) continue;
-    Fd fd(::openat(::dirfd(dir), entry->d_name,
-                   O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    // Locked while it is examined and removed, so that its writer, had it just made it, sees
+    // it gone once it holds the lock and makes another. An account that may not write it
+    // can only look.
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    Fd fd(::openat(::dirfd(dir), entry->d_name, O_RDWR | kFlags));
+    bool stale = fd.get() >= 0 && lockFile(fd.get(), false) == 0;
+    if (fd.get() < 0) {
+      fd.reset(::openat(::dirfd(dir), entry->d_name, O_RDONLY | kFlags));
+      stale = fd.get() >= 0 && !lockHeld(fd.get());
+    }
     // A writer still holds it, or it cannot be examined: left alone.
-    if (fd.get() < 0 || lockWhole(fd.get(), false) != 0) continue;
+    if (!stale) continue;
     struct stat held, named;
     if (::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
         ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -114,8 +114,8 @@ void createNewFile(const std::string& path, std::string_view content,
                    const WriteOptions& options = {});
 
 // The one read-modify-write of a player file. Locks dossier + name (an open file description
-// lock, fcntl F_OFD_SETLK, on the whole file), reads it again under the lock, passes its bytes
-// to change (null when the file does not exist: it is then created without replacing anything
+// lock, fcntl F_OFD_SETLK, on one byte past any content), reads it again under the lock, passes its
+// bytes to change (null when the file does not exist: it is then created without replacing anything
 // that appears meanwhile) and publishes what change returns atomically, with the old file's
 // permission bits and owner. A symbolic link is written through to its target when that lies
 // inside the data directory, and refused otherwise. A file no one may write (no write bit, or
