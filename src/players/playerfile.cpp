@@ -480,7 +480,9 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
   const std::string path = dossier + name;
   if (!designatesPlayerFile(dossier, name)) fail(path, EINVAL);
   const Clock::time_point deadline = Clock::now() + options.lockWait;
-  for (;;) {
+  for (int attempt = 0;; ++attempt) {
+    // Other copies keep replacing or removing the file under us: give up like a lock wait.
+    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
     const Target target = resolveTarget(dossier, path);
     if (!target.exists) {
       const std::string content = change(nullptr);
@@ -528,7 +530,8 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
     } catch (const IoError& e) {
       throw IoError(path, e.cause(), e.error());
     }
-    replaceFile(target.path, content, &held, options);
+    // The mode and owner the file has once the lock is held.
+    replaceFile(target.path, content, &now, options);
     return content;  // the lock goes with the descriptor
   }
 }
