@@ -38,6 +38,7 @@ void TForm1::jouer() {
   Entree->setVisible(false);
   BitBtn1->setEnabled(false);
   st.dejaEnregistre = 0;
+  st.echecSignale.clear();
 }
 
 }  // namespace frac

@@ -19,6 +19,7 @@ void TForm1::commenceClick(Component*) {
   if (Entree->Visible()) return;
   commence->setVisible(false);
   st.dejaEnregistre = 0;
+  st.echecSignale.clear();
   leniveau();
   BitBtn5->setEnabled(true);
   BitBtn6->setEnabled(true);

@@ -38,6 +38,12 @@ struct ProgramState {
   // Players and results.
   std::string dossier = "./Eleves/KOBA1/";
   std::string joueur;
+  // The level the player file held when this copy last read or wrote it: a judgement builds
+  // on the file's level instead when another copy of the program changed it meanwhile.
+  std::int32_t niveauLu = 0;
+  // The failure already shown for the run in progress: a later judgement of the same run
+  // (another menu command, closing) tries the write again but does not show it twice.
+  std::string echecSignale;
   std::int32_t points = 0;
   std::int32_t tempsEcoule = 0;
   TColor couleurGauge = 0xAA10AA;

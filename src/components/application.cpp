@@ -58,16 +58,24 @@ void Application::dispatch(const std::function<void()>& handler) {
   } catch (...) {
     error = "Unknown error";
   }
-  if (backend_.showError(error)) return;
+  ReportError(error);
+}
+
+bool Application::ReportError(const std::string& text) {
+  if (terminated_) return false;
+  if (backend_.showError(text)) return true;
   // "Annuler": the program ends, but what the user was doing is kept first where it can be;
-  // a second failure there ends the program without another box.
+  // it is tried once, and an error it throws is not shown again.
   if (OnEnding) {
+    std::function<void()> ending = std::move(OnEnding);
+    OnEnding = nullptr;
     try {
-      OnEnding();
+      ending();
     } catch (...) {
     }
   }
   Terminate();
+  return false;
 }
 
 void Application::ShowMessage(const std::string& text) {

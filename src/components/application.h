@@ -95,6 +95,9 @@ class Application {
   std::function<void()> OnEnding;
 
   void ShowMessage(const std::string& text);
+  // The error box for a failure a handler has dealt with and goes on after: OK carries on,
+  // Cancel runs OnEnding and ends the program. False when the program is ending.
+  bool ReportError(const std::string& text);
   // The main window is the first form shown through Run.
   void Run(Form& mainForm);
   void Terminate();

@@ -2,7 +2,9 @@
 // The player file: one UTF-8 text file per registered player in the data directory, holding
 // "Ton niveau :", the level, "Tes résultats :" and one results line per judged level, each
 // line ended by LF. Reading, writing and the data directory listing; no GUI.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,18 +12,37 @@
 
 namespace frac {
 
-// A file that cannot be read or written; the message names the path and the system's reason.
+// A file that cannot be read or written. cause() says why in French words a teacher
+// understands ("plus de place sur le disque"); what() is "Fichier « PATH » : CAUSE.".
 class IoError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  IoError(std::string path, std::string cause, int err = 0);
+  const std::string& path() const { return path_; }
+  const std::string& cause() const { return cause_; }
+  int error() const { return err_; }  // errno when the system gave one, else 0
+
+ private:
+  std::string path_, cause_;
+  int err_;
 };
+
+// The French words for a system error number.
+std::string frenchCause(int err);
+
+// Largest player file that is read or rewritten; a larger one is refused and left untouched.
+inline constexpr std::size_t kMaxPlayerFileBytes = 16u << 20;
+
+// Temporary files of a write start with this. The roster never lists them and no player may
+// be registered under such a name.
+inline constexpr std::string_view kTemporaryPrefix = ".fractions-tmp-";
+bool isTemporaryName(std::string_view name);
 
 // Longest path (data directory plus name) a player file may have, in bytes.
 inline constexpr std::size_t kMaxPlayerPath = 255;
 
 // A name designates a player file unless it is empty, contains "/" (or a NUL byte, which
-// would cut the path short), is "." or "..", or makes a path longer than kMaxPlayerPath with
-// the data directory. Pure: touches no file.
+// would cut the path short), is "." or "..", is a temporary file's name, or makes a path longer
+// than kMaxPlayerPath with the data directory. Pure: touches no file.
 bool designatesPlayerFile(std::string_view dossier, std::string_view name);
 
 // Something (file, directory, or symbolic link, even a dangling one) exists at dossier + name,
@@ -32,8 +53,16 @@ bool playerFileExists(std::string_view dossier, std::string_view name);
 // line without an end counts; an empty file has no lines. Bytes are kept as they are.
 std::vector<std::string> splitLines(std::string_view bytes);
 
-// Read the whole file at path; throws IoError, also for a directory, a FIFO or a device.
+// Read the whole file at path; throws IoError, also for a directory, a FIFO or a device, and
+// for a file larger than kMaxPlayerFileBytes (nothing past the limit is read).
 std::string readFile(const std::string& path);
+
+// What ListBox1 shows of a player file's lines: all of them up to kShownLines; past that the
+// three heading lines and the latest results. Each line is cut to kShownChars characters
+// (whole UTF-8 sequences) followed by "…". For display only: rewrites keep every byte.
+inline constexpr std::size_t kShownLines = 400;
+inline constexpr std::size_t kShownChars = 300;
+std::vector<std::string> shownLines(const std::vector<std::string>& lines);
 
 // The level line as an integer: optional sign, blanks around tolerated, 32 bits; otherwise
 // throws InvalidInteger ("\"TEXT\" is an invalid integer").
@@ -50,18 +79,65 @@ std::string newPlayerContent(std::string_view levelText);
 std::string rewrittenContent(std::int32_t niveau, const std::vector<std::string>& items,
                              std::string_view resultLine);
 
-// Replace the file at path by content without ever leaving it half written: write a
-// temporary file ".NAME.XXXXXX" in the same directory, flush it to disk, rename it over path,
-// flush the directory. On failure the old file is untouched, the temporary file removed, and
-// IoError thrown. The one exception: if only the final flush of the directory fails, the new
-// content is already in place when IoError is thrown. The new file has mode 0666 less the
-// umask (a symbolic link at path is replaced, not followed). A process killed meanwhile
-// leaves the old or the new file, and possibly a stray temporary file.
-void writeFileAtomically(const std::string& path, std::string_view content);
+// The steps of a write, in order; tests stop a writer at each of them.
+enum class WriteStep {
+  TemporaryCreated,  // an empty temporary file exists, locked
+  TemporaryWritten,  // it holds the whole content
+  TemporarySynced,   // and is on disk
+  Published,         // it has taken the player file's name
+};
+
+struct WriteOptions {
+  // How long a rewrite waits for another copy of the program to release the player file.
+  std::chrono::milliseconds lockWait{5000};
+  // Called at each step; null in the program.
+  std::function<void(WriteStep)> onStep;
+};
+
+// Replace the file at path by content without ever leaving it half written: write a locked
+// temporary file kTemporaryPrefix + "XXXXXX" in the same directory, flush it to disk, give it
+// the old file's permission bits and (where the process may) owner and group, rename it over
+// path, flush the directory. On failure the old file is untouched, the temporary file removed,
+// and IoError thrown. The one exception: if only the final flush of the directory fails, the
+// new content is already in place when IoError is thrown. A file that did not exist gets mode
+// 0666 less the umask (a symbolic link at path is replaced, not followed). A process killed
+// meanwhile leaves the old or the new file, and possibly a temporary file that no listing
+// shows and removeStaleTemporaries removes.
+void writeFileAtomically(const std::string& path, std::string_view content,
+                         const WriteOptions& options = {});
 
 // Create a new file at path with content; fails (IoError) if anything exists there already,
-// without touching it. A file this call created and could not finish writing is removed.
-void createNewFile(const std::string& path, std::string_view content);
+// without touching it. The content is written to a temporary file first and then published
+// without replacing anything (renameat2 RENAME_NOREPLACE, or link where the file system lacks
+// it), so a process killed at any moment leaves no file or the whole file, never a part.
+void createNewFile(const std::string& path, std::string_view content,
+                   const WriteOptions& options = {});
+
+// The one read-modify-write of a player file. Locks dossier + name (an open file description
+// lock, fcntl F_OFD_SETLK, on one byte past any content), reads it again under the lock, passes its
+// bytes to change (null when the file does not exist: it is then created without replacing anything
+// that appears meanwhile) and publishes what change returns atomically, with the old file's
+// permission bits and owner. A symbolic link is written through to its target when that lies
+// inside the data directory, and refused otherwise. A file no one may write (no write bit, or
+// not writable by this process), a file past kMaxPlayerFileBytes, and a lock not obtained
+// within options.lockWait are refused (IoError) with the file left as it was; so is anything
+// change throws. Returns the content written.
+std::string updatePlayerFile(const std::string& dossier, const std::string& name,
+                             const std::function<std::string(const std::string* current)>& change,
+                             const WriteOptions& options = {});
+
+// The player file after one more judged level: the file's current lines (current, or a new
+// file when null) with the level line set and the results line appended. niveauLu is the level
+// this copy of the program last read from the file and niveau the level it now holds. When the
+// file still says niveauLu the level line is niveau; when another copy changed it meanwhile the
+// level line is the file's level, raised by one after a pass. A file whose level line cannot
+// be read is refused (IoError with an empty path) rather than have that line replaced.
+std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
+                            bool passed, std::string_view line);
+
+// Remove the temporary files in dossier that no writer holds locked any more (left by a
+// process that was killed or crashed). Returns how many were removed.
+int removeStaleTemporaries(const std::string& dossier);
 
 struct Date {
   int day;    // 1..31
@@ -93,7 +169,8 @@ struct DirectoryListing {
   std::vector<std::string> players;      // entries that are not directories, hidden included
   std::vector<std::string> directories;  // sub-directories, "." and ".." included
 };
-// Every entry of dossier in the order the system yields them; an unreadable or missing
+// Every entry of dossier in the order the system yields them, temporary files of a write
+// left out; an unreadable or missing
 // directory gives an empty listing. Symbolic links are followed to tell directories apart: a
 // link to a directory is a directory, a dangling link is a player.
 DirectoryListing listDataDirectory(const std::string& dossier);

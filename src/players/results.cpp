@@ -36,20 +36,27 @@ void TForm1::sauveResultat() {
     Label4->setLeft((Fini->Width() - Label4->Width()) / 2);
     return;
   }
-  if (st.points > 9) {
-    const std::int32_t played = st.niveau;
-    st.niveau = st.niveau + 1;
-    try {
-      enregistrer(st.joueur, resultLine(today(), played, st.activite, st.points));
-    } catch (...) {
-      // Not recorded: the level stays as it was so that a later judgement does not raise it
-      // twice.
-      st.niveau = played;
-      throw;
+  // A result that cannot be written is reported here, and the command that judged the level
+  // (time out, menu, closing) still goes on once the box is closed: the run stays unjudged,
+  // so a later judgement of the same run (closing the window) tries again, silently unless
+  // it fails otherwise.
+  const std::int32_t played = st.niveau;
+  if (st.points > 9) st.niveau = st.niveau + 1;
+  try {
+    enregistrer(st.joueur, resultLine(today(), played, st.activite, st.points));
+  } catch (const std::exception& e) {
+    // Not recorded: the level stays as it was so that a later judgement does not raise it
+    // twice.
+    st.niveau = played;
+    if (st.echecSignale != e.what()) {
+      st.echecSignale = e.what();
+      app().ReportError(st.echecSignale);
     }
+    return;
+  }
+  if (st.points > 9) {
     Label4->setCaption("Bravo !\rTu passes au niveau " + std::to_string(st.niveau) + ".");
   } else {
-    enregistrer(st.joueur, resultLine(today(), st.niveau, st.activite, st.points));
     Label4->setCaption("Pas assez de points.\rTu restes au niveau " + std::to_string(st.niveau) +
                        ".");
   }

@@ -1,10 +1,14 @@
 // The roster of registered players and the registration of a new one.
+#include <stdexcept>
+
 #include "app/form1.h"
 
 namespace frac {
 
 void TForm1::Toutdebut() {
   makeDataDirectory(st.dossier);
+  // Left by a copy of the program that was killed while writing; never listed anyway.
+  removeStaleTemporaries(st.dossier);
   ComboBox1->ItemsClear();
   ComboBox1->setText("Qui joue ?");
   DirectoryListing listing = listDataDirectory(st.dossier);
@@ -21,7 +25,12 @@ void TForm1::Button5Click(Component*) {
 }
 
 void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::string& dir) {
-  createNewFile(dir + nom, newPlayerContent(niv));
+  try {
+    createNewFile(dir + nom, newPlayerContent(niv));
+  } catch (const IoError& e) {
+    throw std::runtime_error(nom + " n'a pas pu être inscrit : " + e.cause() +
+                             ".\nFichier : " + e.path());
+  }
 }
 
 }  // namespace frac

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 inline void writeBytes(const std::string& path, std::string_view bytes) {
@@ -35,12 +37,20 @@ inline void writeBytes(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Every entry under dir, by relative path: a file's bytes, or "<dir>" for a directory.
+// Every entry under dir, by relative path: a file's bytes, "<dir>" for a directory, the
+// target of a symbolic link, "<special>" for anything else (a pipe is never read).
 inline std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string rel = fs::relative(e.path(), dir).string();
-    entries[rel] = e.is_directory() ? std::string("<dir>") : readBytes(e.path().string());
+    if (e.is_symlink())
+      entries[rel] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+    else if (e.is_directory())
+      entries[rel] = "<dir>";
+    else if (e.is_regular_file())
+      entries[rel] = readBytes(e.path().string());
+    else
+      entries[rel] = "<special>";
   }
   return entries;
 }

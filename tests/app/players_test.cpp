@@ -1,6 +1,7 @@
 // Players through the entry panel: registering, the roster, loading a player file, and
 // judging a level into the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -55,6 +56,7 @@ const Refusal kRefusals[] = {
        return std::string("sub");
      }},
     {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }},
+    {"a temporary file's name", typed(".fractions-tmp-a1B2c3")},
 };
 
 TEST(Registration, RefusalsAreSilentAndLeaveEverythingAsItWas) {
@@ -262,7 +264,8 @@ TEST(Loading, ChosenInTheRoster) {
     const std::string name = c.prepare(g);
     const auto before = snapshot(g.dossier());
     f.ComboBox1->userSetText(name);
-    EXPECT_EQ(f.st.joueur, name);
+    // A file that could not be loaded leaves no player chosen.
+    EXPECT_EQ(f.st.joueur, c.error ? std::string("null") : name);
     EXPECT_EQ(f.ListBox1->Items(), c.items);
     EXPECT_EQ(f.st.niveau, c.niveau);
     EXPECT_EQ(f.BitBtn1->Enabled(), c.jouer);
@@ -307,18 +310,69 @@ TEST(Loading, NameWithoutAFileAfterAPlayer) {
   EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
 }
 
-// A bad level line after a good player: the list stays empty and the rest as it was.
-TEST(Loading, BadLevelLineStopsLoading) {
-  Game g;
-  TForm1& f = g.f;
-  g.loadAt("Léa", 4);
-  g.addPlayerFile("Zoé", "Ton niveau :\nquatre\nTes résultats :\n");
-  g.choose("Zoé");
-  EXPECT_EQ(g.backend.errors, (std::vector<std::string>{"\"quatre\" is an invalid integer"}));
-  EXPECT_TRUE(f.ListBox1->Items().empty());
-  EXPECT_EQ(f.st.joueur, "Zoé");
-  EXPECT_EQ(f.st.niveau, 4);
-  EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+struct BadFile {
+  const char* what;
+  std::function<void(Game&)> make;  // puts Zoé's file in place
+  const char* error;                // the exact error box, or nullptr for a French I/O message
+};
+
+const BadFile kBadFiles[] = {
+    {"letters", [](Game& g) { g.addPlayerFile("Zoé", "Ton niveau :\nabc\nTes résultats :\n"); },
+     "\"abc\" is an invalid integer"},
+    {"empty file", [](Game& g) { g.addPlayerFile("Zoé", ""); }, "\"\" is an invalid integer"},
+    {"one line only", [](Game& g) { g.addPlayerFile("Zoé", "Ton niveau :\n"); },
+     "\"\" is an invalid integer"},
+    {"unreadable: a link to nowhere",
+     [](Game& g) { fs::create_symlink(g.path("personne"), g.path("Zoé")); }, nullptr},
+    {"unreadable: a named pipe",
+     [](Game& g) { ASSERT_EQ(::mkfifo(g.path("Zoé").c_str(), 0644), 0); }, nullptr},
+    {"larger than 16 MB",
+     [](Game& g) {
+       g.addPlayerFile("Zoé", playerFile("3", {kOldLine}));
+       fs::resize_file(g.path("Zoé"), (16u << 20) + 1);
+     },
+     nullptr},
+};
+
+// Léa is loaded at level 4, then Zoé's file cannot be loaded: no player is chosen, so no
+// command can play Léa's level into Zoé's file, and nothing on disk changes.
+TEST(Loading, FailedLoadLeavesNoPlayerChosen) {
+  for (const BadFile& c : kBadFiles) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    TForm1& f = g.f;
+    g.loadAt("Léa", 4);
+    c.make(g);
+    const auto before = snapshot(g.dossier());
+    g.choose("Zoé");
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    if (c.error) {
+      EXPECT_EQ(g.backend.errors[0], c.error);
+    } else {
+      EXPECT_EQ(g.backend.errors[0].rfind("Le fichier de Zoé n'a pas pu être lu : ", 0), 0u)
+          << g.backend.errors[0];
+      EXPECT_NE(g.backend.errors[0].find(g.path("Zoé")), std::string::npos);
+    }
+    EXPECT_TRUE(f.ListBox1->Items().empty());
+    EXPECT_EQ(f.st.joueur, "null");
+    EXPECT_FALSE(f.BitBtn1->Enabled());
+    EXPECT_EQ(f.st.niveau, 4);
+    EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
+
+    // Every way on from here writes nothing.
+    g.play();
+    g.begin();
+    f.pressReturn();
+    EXPECT_FALSE(f.Timer2->Enabled()) << "no run started";
+    g.clock.advance(600'000);
+    f.st.points = 12;
+    g.dispatch([&] { f.sauveResultat(); });
+    f.MenuItem6->click();
+    f.MenuItem7->click();
+    f.close();
+    EXPECT_EQ(snapshot(g.dossier()), before);
+    EXPECT_EQ(g.backend.errors.size(), 1u);
+  }
 }
 
 // Judged in a run of 12 points, then 2 more points in the same run: one line only. The next
@@ -391,9 +445,9 @@ TEST(Recording, ReturnStartsNoRunUnderTheEntryPanel) {
   EXPECT_TRUE(g.backend.errors.empty());
 }
 
-// A player file removed during a run is not made again by the run's result: the error box says
-// it cannot be written, and a pass does not raise the level.
-TEST(Recording, RunWhosePlayerFileWasRemovedMakesNone) {
+// A player file removed during a run is made anew by the run's result: the level line, the
+// results heading and the line, as a new player's file would hold them.
+TEST(Recording, RunWhosePlayerFileWasRemovedMakesItAnew) {
   Game g;
   TForm1& f = g.f;
   g.loadAt("Léa", 4);
@@ -401,14 +455,14 @@ TEST(Recording, RunWhosePlayerFileWasRemovedMakesNone) {
   g.begin();
   ASSERT_TRUE(f.Timer2->Enabled()) << "the run has started";
   fs::remove(g.path("Léa"));
-  const auto before = snapshot(g.dossier());
   g.scorePoints(12);
   g.runOut();
-  EXPECT_EQ(snapshot(g.dossier()), before);
-  EXPECT_FALSE(fs::exists(g.path("Léa")));
-  ASSERT_EQ(g.backend.errors.size(), 1u);
-  EXPECT_NE(g.backend.errors[0].find(g.path("Léa")), std::string::npos) << g.backend.errors[0];
-  EXPECT_EQ(f.st.niveau, 4);
+  EXPECT_TRUE(g.backend.errors.empty());
+  EXPECT_EQ(g.fileOf("Léa"),
+            playerFile("5", {"5-3-11 -> Niveau 4 - Fractionner une unité : 12 point(s)."}));
+  EXPECT_EQ(f.st.niveau, 5);
+  EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 5.");
+  EXPECT_EQ(f.ListBox1->Items(), testing::linesOf(g.fileOf("Léa")));
 }
 
 TEST(Recording, PlayerNamedNullNeverWrites) {
@@ -584,6 +638,151 @@ TEST(Recording, FailingWrite) {
               playerFile("2", {"5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s)."}));
     EXPECT_EQ(f.st.niveau, 2);
     EXPECT_EQ(g.backend.errors.size(), 1u);
+  }
+}
+
+struct Navigation {
+  const char* what;
+  std::function<void(Game&)> command;  // judges the run at level 4, 12 points
+  std::function<void(Game&)> check;    // what the command did once the box was closed
+};
+
+const Navigation kNavigations[] = {
+    {"time out", [](Game& g) { g.runOut(); },
+     [](Game& g) {
+       EXPECT_TRUE(g.f.Fini->Visible());
+       g.f.BitBtn2->click();  // "Continuer"
+       EXPECT_TRUE(g.f.commence->Visible());
+       EXPECT_EQ(g.f.st.niveau, 4);
+     }},
+    {"Niveau suivant", [](Game& g) { g.f.MenuItem7->click(); },
+     [](Game& g) {
+       EXPECT_EQ(g.f.st.niveau, 5);
+       EXPECT_TRUE(g.f.commence->Visible());
+       EXPECT_EQ(g.f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 5.");
+     }},
+    {"Niveau précédent", [](Game& g) { g.f.MenuItem5->click(); },
+     [](Game& g) {
+       EXPECT_EQ(g.f.st.niveau, 3);
+       EXPECT_TRUE(g.f.commence->Visible());
+     }},
+    {"Changer de joueur", [](Game& g) { g.f.MenuItem6->click(); },
+     [](Game& g) { EXPECT_TRUE(g.f.Entree->Visible()); }},
+    {"Quitter", [](Game& g) { g.f.MenuItem4->click(); },
+     [](Game& g) { EXPECT_TRUE(g.program.app.Terminated()); }},
+    {"closing the window", [](Game& g) { g.f.close(); },
+     [](Game& g) { EXPECT_TRUE(g.program.app.Terminated()); }},
+};
+
+// The file cannot be written when the run is judged: the error box names the player, the
+// run and the cause in French; once it is closed with OK the command still takes effect, and
+// the next command does not fail again on the same run.
+TEST(Recording, FailedWriteStillNavigates) {
+  for (const Navigation& c : kNavigations) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.startRun("Léa", 4);
+    g.scorePoints(12);
+    ::chmod(g.path("Léa").c_str(), 0444);
+    const auto before = snapshot(g.dossier());
+    c.command(g);
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    EXPECT_EQ(g.backend.errors[0],
+              "Le résultat de Léa n'a pas pu être enregistré :\n"
+              "5-3-11 -> Niveau 4 - Fractionner une unité : 12 point(s).\n"
+              "Cause : droits insuffisants.\nFichier : " +
+                  g.path("Léa"));
+    c.check(g);
+    g.f.MenuItem6->click();
+    EXPECT_EQ(g.backend.errors.size(), 1u) << "the same failure shown again";
+    EXPECT_EQ(snapshot(g.dossier()), before);
+  }
+}
+
+// "Annuler" in the error box ends the program instead.
+TEST(Recording, FailedWriteCancelledEndsTheProgram) {
+  Game g;
+  g.startRun("Léa", 4);
+  g.scorePoints(12);
+  ::chmod(g.path("Léa").c_str(), 0444);
+  g.backend.answerErrorsWithOk = false;
+  g.f.MenuItem7->click();
+  EXPECT_EQ(g.backend.errors.size(), 1u);
+  EXPECT_TRUE(g.program.app.Terminated());
+  EXPECT_EQ(g.fileOf("Léa"), playerFile("4"));
+}
+
+// Two copies of the program have loaded Léa; each records a level through its own window.
+// Both lines stay, in the order recorded, and the second pass builds on the first.
+TEST(Recording, TwoCopiesOfTheProgramOnOnePlayer) {
+  Game a;
+  Game b;
+  b.f.st.dossier = a.dossier();  // one shared data folder
+  a.addPlayerFile("Léa", playerFile("3"));
+  a.choose("Léa");
+  b.choose("Léa");
+  a.play();
+  a.begin();
+  b.play();
+  b.begin();
+  a.scorePoints(12);
+  a.runOut();
+  EXPECT_EQ(a.f.Label4->Caption(), "Bravo !\rTu passes au niveau 4.");
+  b.scorePoints(10);
+  b.runOut();
+  EXPECT_EQ(b.f.Label4->Caption(), "Bravo !\rTu passes au niveau 5.");
+  EXPECT_EQ(a.fileOf("Léa"),
+            playerFile("5", {"5-3-11 -> Niveau 3 - Fractionner une unité : 12 point(s).",
+                             "5-3-11 -> Niveau 3 - Fractionner une unité : 10 point(s)."}));
+  EXPECT_EQ(b.f.st.niveau, 5);
+  EXPECT_TRUE(a.backend.errors.empty());
+  EXPECT_TRUE(b.backend.errors.empty());
+}
+
+// A temporary file left by a killed copy is removed at start-up, and never listed.
+TEST(Registration, StaleTemporaryFileRemovedAtStartUp) {
+  Game g;
+  g.addPlayerFile("Léa", kNewPlayer);
+  g.addPlayerFile(".fractions-tmp-Zz9yX8", "Ton niveau :\n");
+  g.f.Toutdebut();
+  EXPECT_EQ(g.f.ComboBox1->Items(), std::vector<std::string>{"Léa"});
+  EXPECT_FALSE(fs::exists(g.path(".fractions-tmp-Zz9yX8")));
+  EXPECT_EQ(g.fileOf("Léa"), kNewPlayer);
+}
+
+// Damaged and huge files: the list shows the headings and the latest lines, each cut for
+// display, while the rewrite keeps every byte of every line.
+TEST(Loading, HugeFilesShownInPartAndKeptWhole) {
+  struct Case {
+    const char* what;
+    std::string results;  // lines after the headings, LF-ended
+    std::size_t items;    // in ListBox1
+    std::string last;     // the last item
+  };
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "ligne " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"100,000 lines", many, 400, "ligne 99999"},
+      {"a line of 10 MB", std::string(10 << 20, 'x') + "\n", 4, std::string(300, 'x') + "…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    TForm1& f = g.f;
+    const std::string file = playerFile("3") + c.results;
+    g.addPlayerFile("Léa", file);
+    g.choose("Léa");
+    ASSERT_TRUE(g.backend.errors.empty());
+    EXPECT_EQ(f.ListBox1->Items().size(), c.items);
+    EXPECT_EQ(f.ListBox1->Items()[1], "3");
+    EXPECT_EQ(f.ListBox1->Items().back(), c.last);
+    EXPECT_TRUE(f.BitBtn1->Enabled());
+    g.play();
+    g.begin();
+    g.scorePoints(2);
+    f.MenuItem6->click();
+    EXPECT_EQ(g.fileOf("Léa"), file + "5-3-11 -> Niveau 3 - Fractionner une unité : 2 point(s).\n");
+    EXPECT_EQ(f.ListBox1->Items().size(), std::min<std::size_t>(c.items + 1, 400));
   }
 }
 

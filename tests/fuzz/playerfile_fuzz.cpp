@@ -1,13 +1,18 @@
 // Feeds arbitrary bytes through the player-file reader and the rewrite, as if they were a
-// player file found in the data directory, and checks what loading and rewriting promise.
-// Input: the file's bytes followed by 12 bytes read from the end for the results line (date,
-// level, activity, points). Touches no file.
+// player file found in the data directory, and checks what loading and rewriting promise,
+// in memory and then on disk: the file is written into a data directory of its own under one
+// of a few names, read back, listed, rewritten under the lock and shown.
+// Input: the file's bytes followed by bytes read from the end for the results line (date,
+// level, activity, points) and the choice of name.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,68 @@ std::string normalised(const std::string& bytes) {
   return out;
 }
 
+// The fuzzer's own data directory, made once per process (tmpfs when there is one, so that
+// the rewrite's flushes cost little).
+const std::string& dataDirectory() {
+  static const std::string dossier = [] {
+    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    pattern += "/frac-fuzz-XXXXXX";
+    check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+    return pattern + "/";
+  }();
+  return dossier;
+}
+
+const std::string kNames[] = {
+    "Léa", ".cache", " ", "null", std::string(200, 'n'), "a\xff\xfe", ".fractions-tmp-Ab12Cd"};
+
+// The file on disk through the roster, the reader, the rewrite and the display.
+void onDisk(const std::string& name, const std::string& file, const std::string& result) {
+  const std::string& dossier = dataDirectory();
+  const std::string path = dossier + name;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  const frac::DirectoryListing listing = frac::listDataDirectory(dossier);
+  if (frac::isTemporaryName(name)) {
+    check(listing.players.empty(), "temporary file listed");
+    check(frac::removeStaleTemporaries(dossier) == 1, "stale temporary file kept");
+    return;
+  }
+  check(listing.players == std::vector<std::string>{name}, "listing lost or changed the name");
+  check(frac::readFile(path) == file, "file read back differs");
+
+  const std::vector<std::string> lines = frac::splitLines(file);
+  const std::vector<std::string> shown = frac::shownLines(lines);
+  check(shown.size() == std::min(lines.size(), frac::kShownLines), "shown line count");
+  for (const std::string& line : shown) check(line.size() <= 4 * 300 + 3, "shown line too long");
+
+  bool readable = lines.size() >= 2;
+  std::int32_t level = 0;
+  if (readable) {
+    try {
+      level = frac::parseLevel(lines[1]);
+    } catch (const frac::InvalidInteger&) {
+      readable = false;
+    }
+  }
+  try {
+    const std::string written =
+        frac::updatePlayerFile(dossier, name, [&](const std::string* current) {
+          return frac::recordedContent(current, level, level, false, result);
+        });
+    check(readable, "rewrote a file whose level line cannot be read");
+    check(written == frac::rewrittenContent(level, lines, result), "rewrite on disk differs");
+    check(frac::readFile(path) == written, "rewritten file differs");
+  } catch (const frac::IoError&) {
+    check(!readable, "readable file refused");
+    check(frac::readFile(path) == file, "refused file changed");
+  }
+  std::ofstream(path, std::ios::trunc).close();
+  check(unlink(path.c_str()) == 0, "unlink");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t niveau = input.ConsumeIntegral<std::int32_t>();
   std::int32_t activite = input.ConsumeBool() ? 2 : 1;
   std::int32_t points = input.ConsumeIntegral<std::int32_t>();
+  const std::string& name =
+      kNames[input.ConsumeIntegralInRange<std::size_t>(0, sizeof kNames / sizeof kNames[0] - 1)];
   const std::string file = input.ConsumeRemainingBytesAsString();
 
   // Reading: lines hold no line ends, keep every other byte, and join back to the LF form.
@@ -97,5 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> again = roster;
   frac::sortRoster(again);
   check(again == roster, "roster sort not stable");
+
+  onDisk(name, file, result);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "components/strtoint.h"
+#include "support/temp_dir.h"
 
 namespace frac {
 namespace {
@@ -91,7 +92,7 @@ int writeWithSmallFileLimit(const std::string& path, Write write) {
     } catch (const IoError& e) {
       std::string what = e.what();
       bool named =
-          what.find(path) != std::string::npos && what.find("File too large") != std::string::npos;
+          what.find(path) != std::string::npos && e.cause() == "fichier trop gros pour le disque";
       return named ? 0 : 2;
     }
   });
@@ -306,7 +307,7 @@ TEST_F(PlayerDir, CreateNewFileNeverEmptiesAnExistingFile) {
     ADD_FAILURE() << "an existing file was created anew";
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("File exists"), std::string::npos) << e.what();
+    EXPECT_EQ(e.cause(), "un fichier de ce nom existe déjà") << e.what();
   }
   EXPECT_EQ(readBytes(path), history);
   EXPECT_THROW(createNewFile(dossier_ + "absent/Bob", kNewPlayer), IoError);
@@ -327,7 +328,8 @@ TEST_F(PlayerDir, ReadFile) {
   struct Case {
     std::string name, reason;
   };
-  const Case failures[] = {{"absent", "No such file or directory"}, {"classe", "Is a directory"}};
+  const Case failures[] = {{"absent", "le fichier ou son dossier n'existe plus"},
+                           {"classe", "c'est un dossier, pas un fichier de joueur"}};
   for (const Case& c : failures) {
     try {
       readFile(dossier_ + c.name);
@@ -335,7 +337,7 @@ TEST_F(PlayerDir, ReadFile) {
     } catch (const IoError& e) {
       std::string what = e.what();
       EXPECT_NE(what.find(dossier_ + c.name), std::string::npos) << what;
-      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+      EXPECT_EQ(e.cause(), c.reason) << what;
     }
   }
 }
@@ -425,7 +427,7 @@ TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(readBytes(path), next);
 
-  const std::string temporaryPrefix = ".Alice.";
+  const std::string temporaryPrefix(kTemporaryPrefix);
   int sawOld = 0, sawNew = 0, leftTemporary = 0;
   const int kills = 50;
   for (int i = 0; i < kills; ++i) {
@@ -439,13 +441,18 @@ TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
     bool whole = now == old || now == next;
     EXPECT_TRUE(whole) << "kill " << i << ": " << now.size() << " bytes";
     (now == old ? sawOld : sawNew) += whole ? 1 : 0;
+    EXPECT_EQ(listDataDirectory(dossier_).players, Lines{"Alice"}) << "kill " << i;
+    int temporaries = 0;
     for (const std::string& name : entries(dir_)) {
       if (name == "Alice") continue;
       ASSERT_EQ(name.rfind(temporaryPrefix, 0), 0u) << "stray entry " << name;
       ASSERT_EQ(name.size(), temporaryPrefix.size() + 6) << name;
-      fs::remove(dossier_ + name);
-      ++leftTemporary;
+      ++temporaries;
     }
+    // The killed writer holds no lock any more: its temporary file is stale.
+    EXPECT_EQ(removeStaleTemporaries(dossier_), temporaries) << "kill " << i;
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"Alice"}) << "kill " << i;
+    leftTemporary += temporaries;
   }
   std::cout << "killed writer: " << sawOld << " old, " << sawNew << " new file(s), "
             << leftTemporary << " killed while writing\n";
@@ -507,6 +514,421 @@ TEST(SortRoster, NamesEqualButForCaseKeepTheirOrder) {
   Lines empty;
   sortRoster(empty);
   EXPECT_TRUE(empty.empty());
+}
+
+TEST(RecordedContent, LevelFromTheFileWhenAnotherCopyChangedIt) {
+  const std::string line = "r";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::int32_t niveauLu, niveau;
+    bool passed;
+    std::string expected;
+  };
+  const std::string history = "Tes résultats :\nA\n";
+  const Case cases[] = {
+      {"unchanged file, pass", "Ton niveau :\n3\n" + history, 3, 4, true,
+       "Ton niveau :\n4\n" + history + "r\n"},
+      {"unchanged file, stay", "Ton niveau :\n3\n" + history, 3, 3, false,
+       "Ton niveau :\n3\n" + history + "r\n"},
+      // The menu moved this copy on a level, or level 12 is played as 10: its level counts.
+      {"unchanged file, level moved in memory", "Ton niveau :\n12\n" + history, 12, 10, false,
+       "Ton niveau :\n10\n" + history + "r\n"},
+      {"another copy passed, this one passes", "Ton niveau :\n4\n" + history + "B\n", 3, 4, true,
+       "Ton niveau :\n5\n" + history + "B\nr\n"},
+      {"another copy passed, this one stays", "Ton niveau :\n4\n" + history + "B\n", 3, 3, false,
+       "Ton niveau :\n4\n" + history + "B\nr\n"},
+      {"CR LF file", "Ton niveau :\r\n3\r\nTes résultats :\r\nA\r\n", 3, 3, false,
+       "Ton niveau :\n3\n" + history + "r\n"},
+      {"two lines", "Ton niveau :\n3\n", 3, 4, true, "Ton niveau :\n4\nr\n"},
+      {"highest level", "Ton niveau :\n2147483647\n", 1, 2, true, "Ton niveau :\n2147483647\nr\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(recordedContent(&c.file, c.niveauLu, c.niveau, c.passed, line), c.expected) << c.what;
+  }
+  EXPECT_EQ(recordedContent(nullptr, 3, 4, true, line), "Ton niveau :\n4\nTes résultats :\nr\n");
+
+  // A level line that cannot be read is never replaced.
+  for (const std::string bad : {"", "Ton niveau :\n", "Ton niveau :\nabc\nTes résultats :\n"}) {
+    try {
+      recordedContent(&bad, 3, 3, false, line);
+      ADD_FAILURE() << "rewrote \"" << bad << "\"";
+    } catch (const IoError& e) {
+      EXPECT_NE(e.cause().find("abîmé"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ShownLines, FewHundredLinesOfFewHundredCharacters) {
+  Lines small = {"Ton niveau :", "2", "Tes résultats :", "x"};
+  EXPECT_EQ(shownLines(small), small);
+
+  Lines many = {"Ton niveau :", "2", "Tes résultats :"};
+  for (int i = 0; i < 100000; ++i) many.push_back(std::to_string(i));
+  Lines shown = shownLines(many);
+  ASSERT_EQ(shown.size(), kShownLines);
+  EXPECT_EQ(Lines(shown.begin(), shown.begin() + 3), Lines(many.begin(), many.begin() + 3));
+  EXPECT_EQ(shown[3], std::to_string(100000 - (kShownLines - 3)));
+  EXPECT_EQ(shown.back(), "99999");
+
+  // Cut after kShownChars characters, never inside a UTF-8 sequence.
+  struct Case {
+    const char* what;
+    std::string line, shown;
+  };
+  const std::string e300(300, 'e');
+  const Case cases[] = {
+      {"exactly the limit", e300, e300},
+      {"one more", e300 + "f", e300 + "…"},
+      {"accented", std::string(299, 'e') + "éé", std::string(299, 'e') + "é…"},
+      {"ten megabytes", std::string(10 << 20, 'z'), std::string(300, 'z') + "…"},
+      {"invalid UTF-8 kept bytewise", std::string(301, '\xff'), std::string(300, '\xff') + "…"},
+      {"continuation bytes only", std::string(5000, '\x80'), std::string(1200, '\x80') + "…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shownLines({c.line}), Lines{c.shown}) << c.what;
+}
+
+// Runs change under updatePlayerFile with a short lock wait; the cause of a refusal, or "".
+std::string tryUpdate(const std::string& dossier, const std::string& name,
+                      const std::string& content) {
+  try {
+    updatePlayerFile(
+        dossier, name, [&](const std::string*) { return content; },
+        WriteOptions{std::chrono::milliseconds(200), nullptr});
+    return "";
+  } catch (const IoError& e) {
+    return e.cause();
+  }
+}
+
+// What a rewrite does to files found in every state a shared folder leaves them in.
+TEST_F(PlayerDir, RewriteTable) {
+  const std::string old = kNewPlayer + "5-3-11 -> Niveau 1 - Fractionner une unité : 3 point(s).\n";
+  const std::string next = old + "nouvelle\n";
+  const std::string outside = dir_ + "-dehors";
+  fs::create_directory(outside);
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // puts "Léa" in place
+    std::string cause;           // "" when the rewrite succeeds
+    std::function<void()> check;
+  };
+  auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::mask; };
+  const Case cases[] = {
+      {"plain file keeps its permission bits",
+       [&] {
+         writeBytes(dossier_ + "Léa", old);
+         ::chmod((dossier_ + "Léa").c_str(), 0640);
+       },
+       "",
+       [&] {
+         EXPECT_EQ(readBytes(dossier_ + "Léa"), next);
+         EXPECT_EQ(mode(dossier_ + "Léa"), fs::perms(0640));
+       }},
+      {"owner and group kept",
+       [&] {
+         writeBytes(dossier_ + "Léa", old);
+         ASSERT_EQ(::chown((dossier_ + "Léa").c_str(), 4321, 4322), 0) << "runs as root";
+       },
+       "",
+       [&] {
+         struct stat st;
+         ASSERT_EQ(::stat((dossier_ + "Léa").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, 4321u);
+         EXPECT_EQ(st.st_gid, 4322u);
+         EXPECT_EQ(readBytes(dossier_ + "Léa"), next);
+       }},
+      {"read-only file",
+       [&] {
+         writeBytes(dossier_ + "Léa", old);
+         ::chmod((dossier_ + "Léa").c_str(), 0444);
+       },
+       "droits insuffisants",
+       [&] {
+         EXPECT_EQ(readBytes(dossier_ + "Léa"), old);
+         EXPECT_EQ(mode(dossier_ + "Léa"), fs::perms(0444));
+       }},
+      {"link to a file inside the data folder",
+       [&] {
+         fs::create_directory(dossier_ + "classe");
+         writeBytes(dossier_ + "classe/lea.txt", old);
+         fs::create_symlink("classe/lea.txt", dossier_ + "Léa");
+       },
+       "",
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(dossier_ + "Léa"));
+         EXPECT_EQ(readBytes(dossier_ + "classe/lea.txt"), next);
+         EXPECT_EQ(entries(dossier_ + "classe"), std::set<std::string>{"lea.txt"});
+       }},
+      {"link to a file outside the data folder",
+       [&] {
+         writeBytes(outside + "/lea.txt", old);
+         fs::create_symlink(outside + "/lea.txt", dossier_ + "Léa");
+       },
+       "lien symbolique vers un fichier hors du dossier des joueurs",
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(dossier_ + "Léa"));
+         EXPECT_EQ(readBytes(outside + "/lea.txt"), old);
+         EXPECT_EQ(entries(outside), std::set<std::string>{"lea.txt"});
+       }},
+      {"link to nowhere", [&] { fs::create_symlink(dossier_ + "personne", dossier_ + "Léa"); },
+       "lien symbolique vers un fichier qui n'existe pas",
+       [&] { EXPECT_FALSE(fs::exists(dossier_ + "personne")); }},
+      {"removed file is made anew", [] {}, "",
+       [&] { EXPECT_EQ(readBytes(dossier_ + "Léa"), next); }},
+      {"a directory in the way",
+       [&] {
+         fs::create_directory(dossier_ + "Léa");
+         writeBytes(dossier_ + "Léa/x", old);
+       },
+       "c'est un dossier, pas un fichier de joueur",
+       [&] { EXPECT_EQ(readBytes(dossier_ + "Léa/x"), old); }},
+      {"larger than 16 MB",
+       [&] {
+         writeBytes(dossier_ + "Léa", old);
+         fs::resize_file(dossier_ + "Léa", kMaxPlayerFileBytes + 1);
+       },
+       "fichier trop gros (plus de 16 Mo), sans doute abîmé ; il est laissé tel quel",
+       [&] {
+         EXPECT_EQ(fs::file_size(dossier_ + "Léa"), kMaxPlayerFileBytes + 1);
+         EXPECT_EQ(readBytes(dossier_ + "Léa").substr(0, old.size()), old);
+       }},
+      {"exactly 16 MB is still rewritten",
+       [&] {
+         writeBytes(dossier_ + "Léa", old);
+         fs::resize_file(dossier_ + "Léa", kMaxPlayerFileBytes);
+       },
+       "", [&] { EXPECT_EQ(readBytes(dossier_ + "Léa"), next); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make();
+    EXPECT_EQ(tryUpdate(dossier_, "Léa", next), c.cause);
+    c.check();
+    for (const std::string& name : entries(dir_)) {
+      EXPECT_FALSE(isTemporaryName(name)) << "temporary file left: " << name;
+    }
+  }
+  fs::remove_all(outside);
+}
+
+// A full disk (a small file size limit) halfway through a rewrite: the old file stays.
+TEST_F(PlayerDir, RewriteOnAFullDiskKeepsTheOldFile) {
+  const std::string path = dossier_ + "Léa";
+  writeBytes(path, kNewPlayer);
+  const std::string big(1 << 20, 'y');
+  EXPECT_EQ(
+      writeWithSmallFileLimit(
+          path,
+          [&] { updatePlayerFile(dossier_, "Léa", [&](const std::string*) { return big; }); }),
+      0);
+  EXPECT_EQ(readBytes(path), kNewPlayer);
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"Léa"});
+}
+
+// Pauses a child at a step of its write, holding its locks, until the parent says go on.
+struct PausedWriter {
+  pid_t pid = -1;
+  int toParent[2], toChild[2];
+  template <typename Write>
+  PausedWriter(WriteStep at, Write write) {
+    EXPECT_EQ(::pipe(toParent), 0);
+    EXPECT_EQ(::pipe(toChild), 0);
+    pid = ::fork();
+    if (pid == 0) {
+      WriteOptions options{std::chrono::milliseconds(5000), [&](WriteStep s) {
+                             if (s != at) return;
+                             char c = 'p';
+                             (void)!::write(toParent[1], &c, 1);
+                             (void)!::read(toChild[0], &c, 1);
+                           }};
+      try {
+        write(options);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    char c;
+    EXPECT_EQ(::read(toParent[0], &c, 1), 1) << "the writer reached its step";
+  }
+  int finish() {
+    char c = 'g';
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// Another copy holding the player file: a rewrite waits for it, then fails after the wait
+// with the file as that copy left it; once it lets go, the rewrite goes through.
+TEST_F(PlayerDir, LockHeldByAnotherCopy) {
+  writeBytes(dossier_ + "Léa", kNewPlayer);
+  PausedWriter other(WriteStep::TemporaryWritten, [&](const WriteOptions& o) {
+    updatePlayerFile(
+        dossier_, "Léa", [](const std::string* current) { return *current + "autre\n"; }, o);
+  });
+  EXPECT_EQ(tryUpdate(dossier_, "Léa", "perdu\n"),
+            "le fichier est occupé par un autre poste de la classe depuis plusieurs secondes");
+  EXPECT_EQ(readBytes(dossier_ + "Léa"), kNewPlayer);
+  // A live writer's temporary file is not stale.
+  EXPECT_EQ(removeStaleTemporaries(dossier_), 0);
+  EXPECT_EQ(listDataDirectory(dossier_).players, Lines{"Léa"});
+  EXPECT_EQ(other.finish(), 0);
+  EXPECT_EQ(readBytes(dossier_ + "Léa"), kNewPlayer + "autre\n");
+  EXPECT_EQ(updatePlayerFile(dossier_, "Léa",
+                             [](const std::string* current) { return *current + "moi\n"; }),
+            kNewPlayer + "autre\nmoi\n");
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"Léa"});
+}
+
+// A writer killed at every step of a rewrite and of a registration: the old or the new file,
+// never an empty or partial one; its temporary file is never listed and is removed as stale.
+TEST_F(PlayerDir, WriterKilledAtEveryStep) {
+  const WriteStep steps[] = {WriteStep::TemporaryCreated, WriteStep::TemporaryWritten,
+                             WriteStep::TemporarySynced, WriteStep::Published};
+  const std::string next = kNewPlayer + "nouvelle\n";
+  for (WriteStep at : steps) {
+    const int k = static_cast<int>(at);
+    for (bool registering : {false, true}) {
+      SCOPED_TRACE(std::string(registering ? "registration" : "rewrite") + ", step " +
+                   std::to_string(k));
+      fs::remove_all(dir_);
+      fs::create_directory(dir_);
+      if (!registering) writeBytes(dossier_ + "Léa", kNewPlayer);
+      int killed = inChild([&] {
+        WriteOptions options{std::chrono::milliseconds(5000), [at](WriteStep s) {
+                               if (s == at) ::raise(SIGKILL);
+                             }};
+        if (registering)
+          createNewFile(dossier_ + "Léa", kNewPlayer, options);
+        else
+          updatePlayerFile(
+              dossier_, "Léa", [&](const std::string*) { return next; }, options);
+        return 0;
+      });
+      EXPECT_EQ(killed, 100 + SIGKILL) << "the kill landed during the write";
+
+      const bool published = at == WriteStep::Published;
+      const std::set<std::string> names = entries(dir_);
+      if (registering && !published) {
+        EXPECT_FALSE(names.contains("Léa")) << "no player before the file is whole";
+      } else {
+        EXPECT_EQ(readBytes(dossier_ + "Léa"),
+                  registering ? kNewPlayer : (published ? next : kNewPlayer));
+      }
+      const std::vector<std::string> players = listDataDirectory(dossier_).players;
+      EXPECT_EQ(players.size(), names.contains("Léa") ? 1u : 0u) << "only players are listed";
+      const int temporaries = static_cast<int>(std::count_if(
+          names.begin(), names.end(), [](const std::string& n) { return isTemporaryName(n); }));
+      EXPECT_EQ(temporaries, published ? 0 : 1)
+          << "a killed writer leaves its temporary file until the clean-up";
+      EXPECT_EQ(removeStaleTemporaries(dossier_), temporaries);
+      for (const std::string& name : entries(dir_)) EXPECT_EQ(name, "Léa");
+    }
+  }
+}
+
+// Two processes of the file layer record results for one player at once: every line is there
+// once, each copy's lines in the order it recorded them, and the level counts every pass.
+TEST_F(PlayerDir, TwoCopiesRecordingForOnePlayer) {
+  writeBytes(dossier_ + "eve", kNewPlayer);
+  const int count = 60;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t copies[2];
+  for (int copy = 1; copy <= 2; ++copy) {
+    copies[copy - 1] = ::fork();
+    if (copies[copy - 1] == 0) {
+      ::close(start[1]);
+      const std::string fd = std::to_string(start[0]);
+      ::execl(FRAC_PLAYER_WRITER, "player_writer", dossier_.c_str(), "eve",
+              std::to_string(copy).c_str(), std::to_string(count).c_str(), fd.c_str(), nullptr);
+      ::_exit(127);
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);  // both copies start now
+  for (pid_t pid : copies) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+
+  const Lines lines = splitLines(readBytes(dossier_ + "eve"));
+  ASSERT_GE(lines.size(), 3u);
+  const int passes = 2 * ((count + 2) / 3);
+  EXPECT_EQ(lines[1], std::to_string(1 + passes));
+  std::vector<int> recorded[3];
+  int switches = 0, previous = 0;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const int copy = lines[i].find("Fractionner") != std::string::npos ? 1 : 2;
+    const std::size_t colon = lines[i].rfind(" : ");
+    recorded[copy].push_back(std::stoi(lines[i].substr(colon + 3)));
+    switches += previous != 0 && previous != copy;
+    previous = copy;
+  }
+  std::vector<int> expected(count);
+  for (int i = 0; i < count; ++i) expected[i] = i + 1;
+  EXPECT_EQ(recorded[1], expected);
+  EXPECT_EQ(recorded[2], expected);
+  EXPECT_EQ(lines.size(), 3u + 2 * count);
+  EXPECT_GT(switches, 2) << "the two copies' writes interleaved";
+  std::cout << "two copies: " << 2 * count << " results recorded, "
+            << 2 * count - static_cast<int>(lines.size() - 3) << " lost, " << switches
+            << " switches between copies\n";
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"eve"});
+}
+
+// A shared folder written by two accounts: a copy running as another user rewrites a file of
+// root's group-writable file; the permission bits and the group stay, so root's copy can go
+// on. A file that account may not write is refused and left as it was. Runs where the test
+// may change user (as root); elsewhere there is only one account to try.
+TEST(SharedFolder, WriterRunningAsAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a writer as another user";
+  testing::TempDir tmp;  // under /tmp, which every account may enter
+  const std::string dossier = tmp.path() + "/";
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+  const uid_t other = 65534;
+  const gid_t group = 65534;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"group may write", 0664, ""},
+      {"only the owner may write", 0644, "droits insuffisants"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dossier + "Léa";
+    writeBytes(path, kNewPlayer);
+    ASSERT_EQ(::chown(path.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const int result = inChild([&] {
+      if (::setgid(group) != 0 || ::setuid(other) != 0) return 3;
+      return tryUpdate(dossier, "Léa", kNewPlayer + "autre\n") == c.cause ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(readBytes(path), c.cause.empty() ? kNewPlayer + "autre\n" : kNewPlayer);
+    EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u) << "only root may give a file away";
+    // Root's copy goes on after the other account.
+    EXPECT_NO_THROW(
+        updatePlayerFile(dossier, "Léa", [](const std::string* cur) { return *cur + "moi\n"; }));
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u);
+    EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"Léa"});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// A copy of the program's file layer recording results for one player in a loop, as a copy
+// of the program on another machine of the classroom would. Started by playerfile_test.
+//
+//   player_writer DOSSIER NAME COPY COUNT START_FD
+//
+// Waits until START_FD (a pipe) is closed, so that two copies start together, then records
+// COUNT results: the i-th (from 1) has i points, activity COPY (1 or 2), and passes the level
+// when i % 3 == 1. Exits 0 when every write succeeded.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "components/strtoint.h"
+#include "players/playerfile.h"
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: player_writer DOSSIER NAME COPY COUNT START_FD\n");
+    return 2;
+  }
+  const std::string dossier = argv[1], name = argv[2];
+  const int copy = std::atoi(argv[3]), count = std::atoi(argv[4]), start = std::atoi(argv[5]);
+  char c;
+  while (::read(start, &c, 1) > 0) {
+  }
+  ::close(start);
+  try {
+    std::int32_t known = frac::parseLevel(frac::splitLines(frac::readFile(dossier + name))[1]);
+    for (int i = 1; i <= count; ++i) {
+      const bool passed = i % 3 == 1;
+      const std::string line = frac::resultLine({1, 1, 2026}, known, copy, i);
+      const std::string written =
+          frac::updatePlayerFile(dossier, name, [&](const std::string* current) {
+            return frac::recordedContent(current, known, passed ? known + 1 : known, passed, line);
+          });
+      known = frac::parseLevel(frac::splitLines(written)[1]);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "player_writer %d: %s\n", copy, e.what());
+    return 1;
+  }
+  return 0;
+}
