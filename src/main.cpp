@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   if (options.classe && options.csv)
     return frac::exportClass(options.dossier, *options.csv, stdout, stderr);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "fractions: no display (set DISPLAY to an X server)\n");
+    std::fprintf(stderr,
+                 "fractions : impossible d'ouvrir l'écran (variable DISPLAY) ; lance le programme "
+                 "depuis une session graphique.\n");
     return 1;
   }
   frac::GtkBackend backend;
