@@ -11,6 +11,8 @@
 
 #include "components/types.h"
 
+typedef struct _PangoContext PangoContext;
+
 namespace frac {
 
 class Control;
@@ -69,6 +71,9 @@ class Backend {
   virtual void run() = 0;
   virtual void quit() = 0;
   virtual Size screenSize() const = 0;
+  // The Pango context that labels are measured with: the one the widgets draw with, so that
+  // fonts are looked up once for both. Null: measured at 96 pixels per inch without a screen.
+  virtual PangoContext* textContext() { return nullptr; }
 };
 
 class Application {

@@ -214,7 +214,7 @@ void Label::setAutoSize(bool v) {
 
 void Label::resize() {
   if (!autoSize_) return;
-  Size s = measureText(font_, caption_);
+  Size s = measureText(owner_->app().backend().textContext(), font_, caption_);
   setBounds({bounds_.left, bounds_.top, s.width, s.height});
 }
 

@@ -505,7 +505,7 @@ class ImagePeer : public GtkPeer {
   ImagePeer(GtkBackend& be, Image& i, GtkWidget* w) : GtkPeer(be, i, w) {}
 };
 
-GdkPixbuf* pixbufFromPng(const std::string& png) {
+GdkPixbuf* pixbufFromPng(std::string_view png) {
   if (png.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return nullptr;
@@ -612,6 +612,23 @@ GtkBackend::GtkBackend() = default;
 GtkBackend::~GtkBackend() {
   // The toplevels are the backend's own; their handlers point at forms that are gone by now.
   for (auto& [form, window] : windows_) gtk_widget_destroy(window);
+  if (textContext_) g_object_unref(textContext_);
+}
+
+PangoContext* GtkBackend::textContext() {
+  // The screen's resolution, font options and the widgets' language: a label measured here
+  // finds in the font map the fonts that its widget then draws with, instead of resolving
+  // each of them again for a context of its own.
+  if (!textContext_) {
+    // The toolkit's settings give the screen its resolution and font options when first asked
+    // for; before that a context would get neither, and fonts be resolved for it apart.
+    GdkScreen* screen = gdk_screen_get_default();
+    gtk_settings_get_for_screen(screen);
+    textContext_ = gdk_pango_context_get_for_screen(screen);
+    pango_cairo_context_set_resolution(textContext_, gdk_screen_get_resolution(screen));
+    pango_context_set_language(textContext_, gtk_get_default_language());
+  }
+  return textContext_;
 }
 
 GtkWidget* GtkBackend::widgetOf(const Control& c) const {
@@ -624,7 +641,7 @@ GtkWidget* GtkBackend::windowOf(const Form& f) const {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void GtkBackend::setIcon(const std::string& png) {
+void GtkBackend::setIcon(std::string_view png) {
   if (GdkPixbuf* pb = pixbufFromPng(png)) {
     gtk_window_set_default_icon(pb);
     g_object_unref(pb);

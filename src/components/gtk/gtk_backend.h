@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,13 +42,14 @@ class GtkBackend : public Backend {
   void run() override;
   void quit() override;
   Size screenSize() const override;
+  PangoContext* textContext() override;
 
   // The widget showing a control (for tests and the window's own wiring), or null.
   GtkWidget* widgetOf(const Control& c) const;
   // The toplevel window of a shown form, or null.
   GtkWidget* windowOf(const Form& f) const;
   // The application icon, as PNG bytes (set before the first form is shown).
-  void setIcon(const std::string& png);
+  void setIcon(std::string_view png);
   // Called once, after the first form's first frame has been drawn.
   std::function<void()> onFirstFrame;
   // The message boxes now open, innermost last.
@@ -66,6 +68,7 @@ class GtkBackend : public Backend {
   bool inMain_ = false;
   bool quitting_ = false;
   bool firstFrame_ = false;
+  PangoContext* textContext_ = nullptr;
 };
 
 }  // namespace frac
