@@ -49,11 +49,12 @@ test: build-test format-check fuzz
 	@cd $(ROOT) && tools/with-xvfb.sh ctest --test-dir build-test --output-on-failure -j$(JOBS) \
 	  --schedule-random --timeout 600
 
-bench: deps
+bench: test-deps
 	@[ -f $(ROOT)/build-bench/build.ninja ] || cmake -S $(ROOT) -B $(ROOT)/build-bench -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DFRAC_TESTS=OFF -DFRAC_BENCH=ON >/dev/null
 	@ninja -C $(ROOT)/build-bench -j$(JOBS)
 	@for b in $(ROOT)/build-bench/bench/*_bench; do echo "== $$(basename $$b)"; $$b; done
+	@echo "== start-up against a bare GTK+ 2 window" && $(ROOT)/tools/with-xvfb.sh $(ROOT)/tools/startup.sh
 
 clean:
 	rm -rf $(ROOT)/build $(ROOT)/build-test $(ROOT)/build-bench $(ROOT)/build-fuzz
