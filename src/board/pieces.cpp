@@ -101,11 +101,22 @@ void PieceStore::paint(cairo_t* cr, const Rect& area) const {
   // Each piece is its outline colour filled over its whole box, then its fill inside a
   // one-pixel border: only rectangle fills, batched per colour. Pieces never overlap, so the
   // only order that matters is a piece's outline before its fill: outlines waiting in a batch
-  // are filled before any batch of fills.
+  // are filled before any batch of fills. The outlines of pieces side by side in a row (the
+  // pieces of one cut, in order) make one rectangle: on a board of pieces a pixel or two wide
+  // that is a rectangle per row instead of one per piece.
   FillBatch pens[2] = {{clBlack, {}}, {clWhite, {}}};
-  std::vector<FillBatch> fills;  // a handful of colours for any number of pieces
+  cairo_rectangle_int_t runs[2] = {};  // the row of outlines growing, per outline colour
+  std::vector<FillBatch> fills;        // a handful of colours for any number of pieces
+  auto endRun = [&](int pen) {
+    cairo_rectangle_int_t& r = runs[pen];
+    if (r.width > 0) pens[pen].add(cr, r.x, r.y, r.width, r.height);
+    r.width = 0;
+  };
   auto fillOutlines = [&] {
-    for (FillBatch& b : pens) b.fill(cr);
+    for (int pen = 0; pen < 2; ++pen) {
+      endRun(pen);
+      pens[pen].fill(cr);
+    }
   };
   for (std::uint32_t i = 1; i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
@@ -113,7 +124,14 @@ void PieceStore::paint(cairo_t* cr, const Rect& area) const {
     if (p.left >= area.right() || p.top >= area.bottom() || p.left + p.width <= area.left ||
         p.top + p.height <= area.top)
       continue;
-    pens[p.selected ? 1 : 0].add(cr, p.left, p.top, p.width, p.height);
+    const int pen = p.selected ? 1 : 0;
+    cairo_rectangle_int_t& run = runs[pen];
+    if (run.width > 0 && run.y == p.top && run.height == p.height && run.x + run.width == p.left) {
+      run.width += p.width;
+    } else {
+      endRun(pen);
+      run = {p.left, p.top, p.width, p.height};
+    }
     if (p.width <= 2 || p.height <= 2) continue;  // all outline
     auto it = std::find_if(fills.begin(), fills.end(),
                            [&](const FillBatch& b) { return b.color == p.brush; });

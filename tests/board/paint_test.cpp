@@ -57,7 +57,7 @@ void paintOneByOne(const PieceStore& pieces, cairo_t* cr) {
 // fill and visibility drawn from a seeded generator. Most pieces are filled, mostly in two
 // colours, so that on a fine grid each colour fills several batches; one in eight is too thin
 // for a fill (all outline).
-PieceStore grid(int cw, int ch, std::uint64_t seed) {
+PieceStore grid(int cw, int ch, bool wholeCells, std::uint64_t seed) {
   PieceStore pieces;
   std::mt19937_64 rng(seed);
   const TColor fills[] = {kStripFill, kCutFill, kSelectedFill, 0x3366CC};
@@ -71,6 +71,10 @@ PieceStore grid(int cw, int ch, std::uint64_t seed) {
           static_cast<std::int16_t>(thin ? 1 + rng() % std::min(cw, 2) : 3 + rng() % (cw - 2));
       p.height =
           static_cast<std::int16_t>(thin ? 1 + rng() % std::min(ch, 2) : 3 + rng() % (ch - 2));
+      if (wholeCells) {
+        p.width = static_cast<std::int16_t>(cw);
+        p.height = static_cast<std::int16_t>(ch);
+      }
       p.brush = fills[rng() % 10 < 9 ? rng() % 2 : 2 + rng() % 2];
       p.selected = rng() % 3 == 0;
       p.visible = rng() % 7 != 0;
@@ -84,13 +88,14 @@ struct PaintCase {
   const char* name;
   int cellW, cellH;
   Rect area;
+  bool wholeCells = false;  // pieces side by side, as the pieces of a cut lie
 };
 
 class BoardPaint : public ::testing::TestWithParam<PaintCase> {};
 
 TEST_P(BoardPaint, SamePixelsAsOnePieceAtATime) {
   const PaintCase& c = GetParam();
-  PieceStore pieces = grid(c.cellW, c.cellH, 7);
+  PieceStore pieces = grid(c.cellW, c.cellH, c.wholeCells, 7);
   Image batched, single;
   // The area clips both: pieces outside it are skipped by the board, clipped away here.
   cairo_rectangle(single.cr, c.area.left, c.area.top, c.area.width, c.area.height);
@@ -110,22 +115,27 @@ TEST_P(BoardPaint, SamePixelsAsOnePieceAtATime) {
                           << firstX << ", " << firstY;
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, BoardPaint,
-                         ::testing::Values(
-                             // Far more than one batch of outlines and of each fill colour.
-                             PaintCase{"many small pieces", 4, 4, {0, 0, kW, kH}},
-                             // Pieces of 1 and 2 pixels, all outline, beside filled ones.
-                             PaintCase{"thin pieces", 3, 2, {0, 0, kW, kH}},
-                             // Fewer pieces than a batch holds.
-                             PaintCase{"few large pieces", 60, 40, {0, 0, kW, kH}},
-                             // A damaged area: only the pieces meeting it are drawn.
-                             PaintCase{"part of the board", 5, 4, {123, 77, 301, 211}}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, BoardPaint,
+    ::testing::Values(
+        // Far more than one batch of outlines and of each fill colour.
+        PaintCase{"many small pieces", 4, 4, {0, 0, kW, kH}},
+        // Pieces of 1 and 2 pixels, all outline, beside filled ones.
+        PaintCase{"thin pieces", 3, 2, {0, 0, kW, kH}},
+        // Fewer pieces than a batch holds.
+        PaintCase{"few large pieces", 60, 40, {0, 0, kW, kH}},
+        // A damaged area: only the pieces meeting it are drawn.
+        PaintCase{"part of the board", 5, 4, {123, 77, 301, 211}},
+        // Rows of pieces touching one another: outlines in runs, fills between them.
+        PaintCase{"rows of touching pieces", 4, 5, {0, 0, kW, kH}, true},
+        PaintCase{"rows of one pixel pieces", 1, 1, {0, 0, kW, kH}, true},
+        PaintCase{"part of rows of touching pieces", 3, 3, {200, 10, 97, 300}, true}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace frac
