@@ -84,6 +84,8 @@ class GtkPeer : public Peer {
         break;
       }
       case Change::Visible:
+        // What this uncovers may be waiting for its widgets.
+        be_.buildHidden();
         if (c_.Visible())
           gtk_widget_show(outer_);
         else
@@ -633,6 +635,10 @@ PangoContext* GtkBackend::textContext() {
 
 GtkWidget* GtkBackend::widgetOf(const Control& c) const {
   auto it = widgets_.find(&c);
+  if (it != widgets_.end()) return it->second;
+  if (hidden_.empty()) return nullptr;
+  const_cast<GtkBackend*>(this)->buildHidden();
+  it = widgets_.find(&c);
   return it == widgets_.end() ? nullptr : it->second;
 }
 
@@ -652,6 +658,112 @@ void GtkBackend::firstFrameDrawn() {
   if (firstFrame_) return;
   firstFrame_ = true;
   if (onFirstFrame) onFirstFrame();
+  if (!hidden_.empty())
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer d) -> gboolean {
+          static_cast<GtkBackend*>(d)->buildHidden();
+          return FALSE;
+        },
+        this, nullptr);
+}
+
+namespace {
+
+// Nothing of the control shows when the form first appears: it is hidden, or a visible panel
+// later in the form's order (so above it) covers its whole box, and no sibling before it that
+// is built now overlaps it (built later, its windows go beneath every sibling built now, which
+// keeps the stacking exact only then).
+bool unseenAtStart(const Form& f, std::size_t index, const std::vector<bool>& later) {
+  const std::vector<Control*>& cs = f.Controls();
+  const Control& c = *cs[index];
+  const Rect box = c.BoundsRect();
+  for (std::size_t j = 0; j < index; ++j)
+    if (!later[j] && cs[j]->windowed() && !intersect(cs[j]->BoundsRect(), box).empty())
+      return false;
+  if (!c.Visible()) return true;
+  for (std::size_t j = index + 1; j < cs.size(); ++j) {
+    const auto* panel = dynamic_cast<const Panel*>(cs[j]);
+    if (panel && panel->Visible() && panel->Color() &&
+        unite(panel->BoundsRect(), box) == panel->BoundsRect())
+      return true;
+  }
+  return false;
+}
+
+// The windows a widget made directly on its parent's window: its own, or those of its
+// descendants when it has none.
+void siblingWindows(GtkWidget* w, GdkWindow* parent, std::vector<GdkWindow*>& out) {
+  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+    auto* win = static_cast<GdkWindow*>(l->data);
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(win, &owner);
+    for (auto* o = static_cast<GtkWidget*>(owner); o; o = gtk_widget_get_parent(o))
+      if (o == w) {
+        out.push_back(win);
+        break;
+      }
+  }
+}
+
+void setFocusChain(GtkBackend& be, const Container& c, GtkWidget* fixed) {
+  // Keyboard focus follows the tab order of the windowed children.
+  std::vector<Control*> tabbed;
+  for (Control* child : c.Controls())
+    if (child->windowed() && child->TabOrder() >= 0 && be.widgetOf(*child)) tabbed.push_back(child);
+  std::stable_sort(tabbed.begin(), tabbed.end(),
+                   [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
+  GList* chain = nullptr;
+  for (Control* t : tabbed) chain = g_list_append(chain, be.widgetOf(*t));
+  if (chain) {
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), chain);
+    g_list_free(chain);
+  }
+}
+
+}  // namespace
+
+void GtkBackend::buildHidden() {
+  if (hidden_.empty() || showingForm_) return;
+  std::vector<Control*> controls;
+  controls.swap(hidden_);
+  Form& f = *hiddenForm_;
+  GtkWidget* client = widgetOf(f);
+  for (Control* c : controls) {
+    buildTree(*c, client);
+    GtkWidget* w = widgetOf(*c);
+    if (!w) continue;
+    gtk_widget_show_all(w);
+    for (Component* comp : f.components())
+      if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
+        for (Control* p = ctl; p; p = p->Parent())
+          if (p == c) {
+            ctl->peer()->changed(Change::Visible);
+            break;
+          }
+  }
+  // Beneath every sibling built before them, in the form's order among themselves.
+  if (client->window)
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+      if (GtkWidget* w = widgetOf(**it)) {
+        std::vector<GdkWindow*> windows;
+        siblingWindows(w, client->window, windows);
+        for (auto win = windows.rbegin(); win != windows.rend(); ++win) gdk_window_lower(*win);
+      }
+  finishForm(f, client);
+}
+
+void GtkBackend::finishForm(Form& f, GtkWidget* client) {
+  setFocusChain(*this, f, client);
+  GtkWidget* window = windowOf(f);
+  for (Component* comp : f.components())
+    if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
+      auto it = widgets_.find(b);
+      if (it != widgets_.end()) {
+        gtk_widget_set_can_default(it->second, TRUE);
+        gtk_window_set_default(GTK_WINDOW(window), it->second);
+      }
+    }
 }
 
 void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
@@ -706,18 +818,7 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
   raw->pushAll();
   if (auto* cont = dynamic_cast<Container*>(&c)) {
     for (Control* child : cont->Controls()) buildTree(*child, w);
-    // Keyboard focus follows the tab order of the windowed children.
-    std::vector<Control*> tabbed;
-    for (Control* child : cont->Controls())
-      if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
-    std::stable_sort(tabbed.begin(), tabbed.end(),
-                     [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
-    GList* chain = nullptr;
-    for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
-    if (chain) {
-      gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
-      g_list_free(chain);
-    }
+    setFocusChain(*this, *cont, w);
   }
 }
 
@@ -753,25 +854,21 @@ void GtkBackend::showForm(Form& f) {
   raw->changed(Change::Color);
   raw->changed(Change::Text);
   gtk_widget_set_sensitive(window, !f.disabledWindow);
-  for (Control* child : f.Controls()) buildTree(*child, client);
-  std::vector<Control*> tabbed;
-  for (Control* child : f.Controls())
-    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
-  std::stable_sort(tabbed.begin(), tabbed.end(),
-                   [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
-  GList* chain = nullptr;
-  for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
-  if (chain) {
-    gtk_container_set_focus_chain(GTK_CONTAINER(client), chain);
-    g_list_free(chain);
-  }
-  for (Component* comp : f.components())
-    if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
-      if (GtkWidget* bw = widgetOf(*b)) {
-        gtk_widget_set_can_default(bw, TRUE);
-        gtk_window_set_default(GTK_WINDOW(window), bw);
-      }
+  showingForm_ = true;
+  // The first form's controls that nothing shows yet wait: see buildHidden.
+  const bool first = hiddenForm_ == nullptr;
+  std::vector<bool> later(f.Controls().size(), false);
+  for (std::size_t i = 0; i < f.Controls().size(); ++i) {
+    Control* child = f.Controls()[i];
+    if (first && unseenAtStart(f, i, later)) {
+      later[i] = true;
+      hidden_.push_back(child);
+    } else {
+      buildTree(*child, client);
     }
+  }
+  if (first) hiddenForm_ = &f;
+  finishForm(f, client);
   if (!f.centred) gtk_window_move(GTK_WINDOW(window), f.Left(), f.Top());
   g_signal_connect(client, "expose-event", G_CALLBACK(onFirstExpose), this);
   // Show the tree, then hide what is hidden (show_all would show it all).
@@ -780,6 +877,7 @@ void GtkBackend::showForm(Form& f) {
   for (Component* comp : f.components())
     if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
       ctl->peer()->changed(Change::Visible);
+  showingForm_ = false;
   gtk_widget_show(window);
 }
 

@@ -44,7 +44,8 @@ class GtkBackend : public Backend {
   Size screenSize() const override;
   PangoContext* textContext() override;
 
-  // The widget showing a control (for tests and the window's own wiring), or null.
+  // The widget showing a control (for tests and the window's own wiring), or null. A control
+  // whose widget waits to be built (see buildHidden) gets it now.
   GtkWidget* widgetOf(const Control& c) const;
   // The toplevel window of a shown form, or null.
   GtkWidget* windowOf(const Form& f) const;
@@ -60,6 +61,11 @@ class GtkBackend : public Backend {
   void forgetWidget(const Control& c) { widgets_.erase(&c); }
   void firstFrameDrawn();
   void buildTree(Control& c, GtkWidget* parentFixed);
+  // Controls of the first form that nothing shows at start (hidden, or under a panel above
+  // them) get their widgets once the first frame is drawn, or as soon as anything on the form
+  // is shown or hidden, whichever comes first: out of start-up, yet before any use.
+  void buildHidden();
+  bool waitingForWidgets() const { return !hidden_.empty(); }
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;
@@ -69,6 +75,11 @@ class GtkBackend : public Backend {
   bool quitting_ = false;
   bool firstFrame_ = false;
   PangoContext* textContext_ = nullptr;
+  // Waiting for their widgets, in the form's order.
+  mutable std::vector<Control*> hidden_;
+  Form* hiddenForm_ = nullptr;
+  bool showingForm_ = false;
+  void finishForm(Form& f, GtkWidget* client);
 };
 
 }  // namespace frac
