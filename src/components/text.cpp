@@ -39,9 +39,21 @@ void ensureFontAliases() {
   });
 }
 
+namespace {
+
+// The stand-ins of the aliases above, named directly: the face is the same, and the font map
+// then looks each font up once instead of once for the name and again for the face found.
+const char* familyToAsk(const std::string& family) {
+  if (family.empty()) return kDefaultFamily;
+  if (family == "Ubuntu" || family == "Arial") return "Liberation Sans";
+  return family.c_str();
+}
+
+}  // namespace
+
 PangoFontDescription* newFontDescription(const Font& f) {
   PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, f.family.empty() ? kDefaultFamily : f.family.c_str());
+  pango_font_description_set_family(d, familyToAsk(f.family));
   pango_font_description_set_absolute_size(
       d, (f.height > 0 ? f.height : kDefaultHeight) * static_cast<double>(PANGO_SCALE));
   pango_font_description_set_weight(

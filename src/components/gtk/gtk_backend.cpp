@@ -628,6 +628,11 @@ PangoContext* GtkBackend::textContext() {
     gtk_settings_get_for_screen(screen);
     textContext_ = gdk_pango_context_get_for_screen(screen);
     pango_cairo_context_set_resolution(textContext_, gdk_screen_get_resolution(screen));
+    // The font map looks each font up again at its own resolution (96 unless told): told the
+    // screen's, the two look-ups are one.
+    if (gdk_screen_get_resolution(screen) > 0)
+      pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(pango_cairo_font_map_get_default()),
+                                          gdk_screen_get_resolution(screen));
     pango_context_set_language(textContext_, gtk_get_default_language());
   }
   return textContext_;
