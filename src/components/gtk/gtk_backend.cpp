@@ -675,13 +675,15 @@ void GtkBackend::firstFrameDrawn() {
 
 namespace {
 
-// Nothing of the control shows when the form first appears: it is hidden, or a visible panel
-// later in the form's order (so above it) covers its whole box, and no sibling before it that
+// Nothing of the windowed control shows when the form first appears: it is hidden, or a visible
+// panel later in the form's order (so above it) covers its whole box, and no sibling before it that
 // is built now overlaps it (built later, its windows go beneath every sibling built now, which
 // keeps the stacking exact only then).
 bool unseenAtStart(const Form& f, std::size_t index, const std::vector<bool>& later) {
   const std::vector<Control*>& cs = f.Controls();
   const Control& c = *cs[index];
+  // Labels are built now: without a widget the form would draw their captions itself.
+  if (!c.windowed()) return false;
   const Rect box = c.BoundsRect();
   for (std::size_t j = 0; j < index; ++j)
     if (!later[j] && cs[j]->windowed() && !intersect(cs[j]->BoundsRect(), box).empty())
