@@ -61,5 +61,24 @@ TEST(HiddenWorkArea, AskingForAWidgetBuildsItAtOnce) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(w)))), "Coupe en 11");
 }
 
+TEST(HiddenWorkArea, AProgramEndedBeforeTheyAreBuiltLeavesNothingBehind) {
+  testing::TempDir dir;
+  testing::FixedDate date{{5, 3, 2011}};
+  bool drawn = false;
+  {
+    VirtualClock clock;
+    GtkBackend backend;
+    backend.onFirstFrame = [&] { drawn = true; };
+    Program program(backend, clock, Environment{dir.path() + "/Eleves/KOBA1/", &date, "", ""});
+    program.start();
+    for (int i = 0; i < 2000 && !drawn; ++i) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(drawn);
+    // Ended right after the first frame: the hidden controls are still to be built.
+    EXPECT_TRUE(backend.waitingForWidgets());
+  }
+  // The loop runs on: nothing may reach the program that is gone (the sanitizers watch).
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
 }  // namespace
 }  // namespace frac

@@ -182,6 +182,8 @@ class FormPeer : public ContainerPeer {
  public:
   FormPeer(GtkBackend& be, Form& f, GtkWidget* fixed, GtkWidget* window)
       : ContainerPeer(be, f, fixed), window_(window) {}
+  // Its controls waiting for widgets go with it.
+  ~FormPeer() override { be_.formGone(static_cast<Form&>(control())); }
 
  protected:
   void apply(Change what) override {
@@ -615,6 +617,7 @@ GtkBackend::~GtkBackend() {
   // The toplevels are the backend's own; their handlers point at forms that are gone by now.
   for (auto& [form, window] : windows_) gtk_widget_destroy(window);
   if (textContext_) g_object_unref(textContext_);
+  if (hiddenIdle_) g_source_remove(hiddenIdle_);
 }
 
 PangoContext* GtkBackend::textContext() {
@@ -663,14 +666,24 @@ void GtkBackend::firstFrameDrawn() {
   if (firstFrame_) return;
   firstFrame_ = true;
   if (onFirstFrame) onFirstFrame();
-  if (!hidden_.empty())
-    g_idle_add_full(
+  if (!hidden_.empty() && !hiddenIdle_)
+    hiddenIdle_ = g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer d) -> gboolean {
-          static_cast<GtkBackend*>(d)->buildHidden();
+          auto* self = static_cast<GtkBackend*>(d);
+          self->hiddenIdle_ = 0;
+          self->buildHidden();
           return FALSE;
         },
         this, nullptr);
+}
+
+void GtkBackend::formGone(const Form& f) {
+  if (&f != hiddenForm_) return;
+  hidden_.clear();
+  hiddenForm_ = nullptr;
+  if (hiddenIdle_) g_source_remove(hiddenIdle_);
+  hiddenIdle_ = 0;
 }
 
 namespace {

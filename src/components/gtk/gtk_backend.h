@@ -66,6 +66,8 @@ class GtkBackend : public Backend {
   // is shown or hidden, whichever comes first: out of start-up, yet before any use.
   void buildHidden();
   bool waitingForWidgets() const { return !hidden_.empty(); }
+  // A form is going: nothing of it is to be built any more.
+  void formGone(const Form& f);
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;
@@ -79,6 +81,7 @@ class GtkBackend : public Backend {
   mutable std::vector<Control*> hidden_;
   Form* hiddenForm_ = nullptr;
   bool showingForm_ = false;
+  guint hiddenIdle_ = 0;
   void finishForm(Form& f, GtkWidget* client);
 };
 
