@@ -695,9 +695,8 @@ namespace {
 bool unseenAtStart(const Form& f, std::size_t index, const std::vector<bool>& later) {
   const std::vector<Control*>& cs = f.Controls();
   const Control& c = *cs[index];
-  // Labels are built now: without a widget the form would draw their captions itself.
-  if (!c.windowed()) return false;
-  const Rect box = c.BoundsRect();
+  // A label is not measured for this: its box as laid out stands for it.
+  const Rect box = c.boundsAsSet();
   for (std::size_t j = 0; j < index; ++j)
     if (!later[j] && cs[j]->windowed() && !intersect(cs[j]->BoundsRect(), box).empty())
       return false;

@@ -43,6 +43,7 @@ class GtkBackend : public Backend {
   void quit() override;
   Size screenSize() const override;
   PangoContext* textContext() override;
+  bool measureOnDemand() const override { return true; }
 
   // The widget showing a control (for tests and the window's own wiring), or null. A control
   // whose widget waits to be built (see buildHidden) gets it now.
