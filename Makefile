@@ -51,10 +51,12 @@ test: build-test format-check fuzz
 	@cd "$(ROOT)/build-test" && ../tools/with-xvfb.sh ctest --output-on-failure -j$(JOBS) \
 	  --schedule-random --timeout 600
 
-bench: deps
+bench: test-deps
 	@"$(ROOT)/tools/build.sh" build-bench all -DCMAKE_BUILD_TYPE=Release -DFRAC_TESTS=OFF \
 	  -DFRAC_BENCH=ON
 	@for b in "$(ROOT)"/build-bench/bench/*_bench; do echo "== $$(basename "$$b")"; "$$b"; done
+	@echo "== start-up against a bare GTK+ 2 window" && \
+	  "$(ROOT)/tools/with-xvfb.sh" "$(ROOT)/tools/startup.sh"
 
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"

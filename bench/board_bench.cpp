@@ -6,13 +6,17 @@
 //       strips are 0 pixels high, so painting and hit-testing walk the pieces but draw and
 //       hit none.
 //   350 strips, cut in 7: 17,150 visible pieces after two rounds, 120,050 after three, each
-//       1 pixel high and 2 or more wide: every one is drawn and can be hit.
+//       1 pixel high and 2 or more wide: every one is drawn and can be hit. After four rounds,
+//       840,350 visible pieces (980,400 stored, near the 1,000,000-piece budget), 0 or 1 pixel
+//       wide.
+//   350 strips, cut in 2 ten times: 358,400 visible pieces, 0 or 1 pixel wide.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <malloc.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -70,6 +74,7 @@ struct Session {
 void boards(benchmark::internal::Benchmark* b) {
   b->ArgNames({"strips", "cut", "rounds"});
   b->Args({999, 11, 1})->Args({999, 11, 2})->Args({350, 7, 2})->Args({350, 7, 3});
+  b->Args({350, 2, 10})->Args({350, 7, 4});
   b->Unit(benchmark::kMillisecond);
 }
 
@@ -77,6 +82,97 @@ void report(benchmark::State& state, const Session& s) {
   state.counters["visible"] = static_cast<double>(s.visible());
   state.counters["pieces"] = static_cast<double>(s.f.pieces.count());
 }
+
+// A field of /proc/self/status, in kB.
+long statusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string_view(field).size()));
+  return -1;
+}
+
+// Peak resident memory while a board is built and then repainted whole, per visible piece: the
+// growth of the process's high-water mark over its resident size before the board, so that
+// every transient (the store growing, the repaint) counts, not only what the store holds at
+// the end. Also what stays resident once a new one-strip board replaces it. Runs first, before
+// other benchmarks leave freed memory in the process.
+void BM_PeakMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session s;
+    Panel* panel = nullptr;
+    s.f.Eunite->setText("1");
+    s.f.BitBtn6->click();
+    panel = s.f.Dpanel;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, panel->Width(), panel->Height());
+    cairo_t* cr = cairo_create(surface);
+    cairo_paint(cr);
+    malloc_trim(0);
+    {
+      std::ofstream reset("/proc/self/clear_refs");
+      reset << "5";  // the high-water mark starts again from the resident size
+    }
+    const long before = statusKb("VmRSS:");
+    state.ResumeTiming();
+    s.build(state);
+    s.f.Dpanel->paint(cr, {0, 0, panel->Width(), panel->Height()});
+    cairo_surface_flush(surface);
+    state.PauseTiming();
+    const long peak = statusKb("VmHWM:");
+    const auto visible = static_cast<double>(s.visible());
+    state.counters["peak_bytes_per_visible"] = static_cast<double>(peak - before) * 1024 / visible;
+    state.counters["peak_bytes_per_stored"] =
+        static_cast<double>(peak - before) * 1024 / static_cast<double>(s.f.pieces.count());
+    report(state, s);
+    s.f.Eunite->setText("1");
+    s.f.BitBtn6->click();
+    state.counters["kept_kb_after_new_board"] = static_cast<double>(statusKb("VmRSS:") - before);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PeakMemory)
+    ->ArgNames({"strips", "cut", "rounds"})
+    ->Args({350, 7, 3})
+    ->Args({350, 2, 10})
+    ->Args({350, 7, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A cut of every visible piece and the first repaint of the whole board after it, into a new
+// image: the repaint meets the store just grown, as the window's first expose after a cut does.
+void BM_CutThenRepaint(benchmark::State& state) {
+  Session s;
+  const int k = static_cast<int>(state.range(3));
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.build(state);
+    s.f.BitTout->click();
+    Panel& panel = *s.f.Dpanel;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, panel.Width(), panel.Height());
+    cairo_t* cr = cairo_create(surface);
+    state.ResumeTiming();
+    s.cutButton(k)->click();
+    panel.paint(cr, {0, 0, panel.Width(), panel.Height()});
+    cairo_surface_flush(surface);
+    state.PauseTiming();
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.ResumeTiming();
+  }
+  report(state, s);
+  state.counters["refused"] = s.backend.messages.empty() ? 0 : 1;
+}
+BENCHMARK(BM_CutThenRepaint)
+    ->ArgNames({"strips", "cut", "rounds", "cut_measured"})
+    ->Args({350, 7, 2, 7})  // 120,050 drawn
+    ->Args({350, 2, 9, 2})  // 358,400 drawn
+    ->Args({350, 7, 3, 7})  // 840,350 drawn, near the budget
+    ->Unit(benchmark::kMillisecond);
 
 // "Tout" then a cut of every visible piece; the board is rebuilt, untimed, before each cut.
 // The fourth argument is the cut measured.
@@ -101,6 +197,7 @@ BENCHMARK(BM_CutAll)
     ->Args({999, 11, 2, 11})  // would pass the budget: refused
     ->Args({350, 7, 2, 7})
     ->Args({350, 7, 3, 2})
+    ->Args({350, 7, 3, 7})  // 840,350 visible, near the budget
     ->Unit(benchmark::kMillisecond);
 
 void BM_Tout(benchmark::State& state) {
@@ -189,6 +286,9 @@ BENCHMARK(BM_Paint)
     ->Args({350, 7, 2, 1})
     ->Args({350, 7, 3, 0})
     ->Args({350, 7, 3, 1})
+    ->Args({350, 2, 10, 1})
+    ->Args({350, 7, 4, 0})
+    ->Args({350, 7, 4, 1})
     ->Unit(benchmark::kMillisecond);
 
 // One press on the board: on the first strip's leftmost piece (on the 999-strip boards the

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && endsWith(argv[1], ".png")) {
     int size = std::atoi(argv[2]);
     if (size < 1 || size > 1024) return fail(std::string("size out of range: ") + argv[2]);
-    std::string png = frac::logoPng(size);
+    std::string png = frac::drawLogoPng(size);
     std::FILE* f = std::fopen(argv[1], "wb");
     if (!f) return fail(std::string("cannot write ") + argv[1]);
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();

@@ -17,7 +17,7 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
   bindLayout();
   setMnemonics();
 
-  Image2->png = logoPng();
+  Image2->png = std::string(logoPng());
   Image2->setHint("https://example.org/fractions");
   Image2->setShowHint(true);
 

@@ -1,9 +1,11 @@
 #pragma once
-// The program's logo: drawn at start-up at 126 x 126 for the entry panel's picture and the
-// application icon, and at build time at the icon theme's sizes and as a scalable drawing.
+// The program's logo. The 126 x 126 picture of the entry panel and the application icon is
+// drawn when the program is built and carried in it as PNG bytes (see make_logo.cpp); the icon
+// theme's sizes and the scalable drawing are made at build time from the same drawing.
 #include <cairo.h>
 
 #include <string>
+#include <string_view>
 
 namespace frac {
 
@@ -15,7 +17,10 @@ inline constexpr int kLogoSize = 126;
 // strips is left out below 96 pixels, where it could not be read.
 void drawLogo(cairo_t* cr, int size);
 
-// The logo as PNG bytes, size x size pixels (ARGB).
-std::string logoPng(int size = kLogoSize);
+// Draws the logo now, size x size pixels (ARGB), and encodes it as PNG.
+std::string drawLogoPng(int size = kLogoSize);
+
+// The 126-pixel logo drawn when the program was built: nothing is drawn or encoded at start-up.
+std::string_view logoPng();
 
 }  // namespace frac

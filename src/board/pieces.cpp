@@ -68,47 +68,82 @@ std::optional<std::uint32_t> PieceStore::hitTest(int x, int y) const {
   return std::nullopt;
 }
 
+namespace {
+
+// Rectangles waiting to be filled in one colour. A path of every rectangle of a big board costs
+// about a hundred bytes per rectangle, which malloc then keeps: a bounded batch is filled as
+// soon as it is full instead.
+struct FillBatch {
+  static constexpr std::size_t kCapacity = 4096;
+  TColor color;
+  std::vector<cairo_rectangle_int_t> boxes;
+
+  void add(cairo_t* cr, int x, int y, int w, int h) {
+    if (boxes.capacity() == 0) boxes.reserve(kCapacity);
+    boxes.push_back({x, y, w, h});
+    if (boxes.size() == kCapacity) fill(cr);
+  }
+  void fill(cairo_t* cr) {
+    if (boxes.empty()) return;
+    cairo_new_path(cr);
+    for (const cairo_rectangle_int_t& b : boxes) cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+    setSource(cr, color);
+    cairo_fill(cr);
+    boxes.clear();
+  }
+};
+
+}  // namespace
+
 void PieceStore::paint(cairo_t* cr, const Rect& area) const {
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   // Each piece is its outline colour filled over its whole box, then its fill inside a
-  // one-pixel border: only rectangle fills, one path per colour (a handful of colours for any
-  // number of pieces). Pieces never overlap, so the order between pieces does not matter.
-  std::vector<std::pair<TColor, std::vector<std::uint32_t>>> byFill;
-  std::vector<std::uint32_t> byPen[2];  // black outline, white outline
+  // one-pixel border: only rectangle fills, batched per colour. Pieces never overlap, so the
+  // only order that matters is a piece's outline before its fill: outlines waiting in a batch
+  // are filled before any batch of fills. The outlines of pieces side by side in a row (the
+  // pieces of one cut, in order) make one rectangle: on a board of pieces a pixel or two wide
+  // that is a rectangle per row instead of one per piece.
+  FillBatch pens[2] = {{clBlack, {}}, {clWhite, {}}};
+  cairo_rectangle_int_t runs[2] = {};  // the row of outlines growing, per outline colour
+  std::vector<FillBatch> fills;        // a handful of colours for any number of pieces
+  auto endRun = [&](int pen) {
+    cairo_rectangle_int_t& r = runs[pen];
+    if (r.width > 0) pens[pen].add(cr, r.x, r.y, r.width, r.height);
+    r.width = 0;
+  };
+  auto fillOutlines = [&] {
+    for (int pen = 0; pen < 2; ++pen) {
+      endRun(pen);
+      pens[pen].fill(cr);
+    }
+  };
   for (std::uint32_t i = 1; i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
     if (!p.visible || p.width <= 0 || p.height <= 0) continue;
     if (p.left >= area.right() || p.top >= area.bottom() || p.left + p.width <= area.left ||
         p.top + p.height <= area.top)
       continue;
-    byPen[p.selected ? 1 : 0].push_back(i);
+    const int pen = p.selected ? 1 : 0;
+    cairo_rectangle_int_t& run = runs[pen];
+    if (run.width > 0 && run.y == p.top && run.height == p.height && run.x + run.width == p.left) {
+      run.width += p.width;
+    } else {
+      endRun(pen);
+      run = {p.left, p.top, p.width, p.height};
+    }
     if (p.width <= 2 || p.height <= 2) continue;  // all outline
-    auto it = std::find_if(byFill.begin(), byFill.end(),
-                           [&](const auto& e) { return e.first == p.brush; });
-    if (it == byFill.end()) {
-      byFill.push_back({p.brush, {}});
-      it = byFill.end() - 1;
+    auto it = std::find_if(fills.begin(), fills.end(),
+                           [&](const FillBatch& b) { return b.color == p.brush; });
+    if (it == fills.end()) {
+      fills.push_back({p.brush, {}});
+      it = fills.end() - 1;
     }
-    it->second.push_back(i);
+    if (it->boxes.size() + 1 == FillBatch::kCapacity) fillOutlines();
+    it->add(cr, p.left + 1, p.top + 1, p.width - 2, p.height - 2);
   }
-  for (int pen = 0; pen < 2; ++pen) {
-    if (byPen[pen].empty()) continue;
-    for (std::uint32_t i : byPen[pen]) {
-      const Piece& p = pieces_[i];
-      cairo_rectangle(cr, p.left, p.top, p.width, p.height);
-    }
-    setSource(cr, pen ? clWhite : clBlack);
-    cairo_fill(cr);
-  }
-  for (const auto& [color, list] : byFill) {
-    for (std::uint32_t i : list) {
-      const Piece& p = pieces_[i];
-      cairo_rectangle(cr, p.left + 1, p.top + 1, p.width - 2, p.height - 2);
-    }
-    setSource(cr, color);
-    cairo_fill(cr);
-  }
+  fillOutlines();
+  for (FillBatch& b : fills) b.fill(cr);
   cairo_restore(cr);
 }
 

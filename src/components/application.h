@@ -12,6 +12,8 @@
 
 #include "components/types.h"
 
+typedef struct _PangoContext PangoContext;
+
 namespace frac {
 
 class Control;
@@ -79,6 +81,12 @@ class Backend {
     (void)suggestedName;
     return std::nullopt;
   }
+  // The Pango context that labels are measured with: the one the widgets draw with, so that
+  // fonts are looked up once for both. Null: measured at 96 pixels per inch without a screen.
+  virtual PangoContext* textContext() { return nullptr; }
+  // Labels without a widget yet are measured when first needed rather than at each caption:
+  // those nothing shows at start cost nothing until then.
+  virtual bool measureOnDemand() const { return false; }
 };
 
 class Application {

@@ -43,6 +43,7 @@ Control::~Control() {
 }
 
 void Control::setBounds(const Rect& r) {
+  sizeStale_ = false;  // a box given whole is the size, until the next caption
   if (r == bounds_) return;
   Rect old = bounds_;
   boundsWillChange();
@@ -54,16 +55,20 @@ void Control::setBounds(const Rect& r) {
   notify(Change::Bounds);
 }
 void Control::setLeft(int v) {
-  setBounds({v, bounds_.top, bounds_.width, bounds_.height});
+  const Rect& b = bounds();
+  setBounds({v, b.top, b.width, b.height});
 }
 void Control::setTop(int v) {
-  setBounds({bounds_.left, v, bounds_.width, bounds_.height});
+  const Rect& b = bounds();
+  setBounds({b.left, v, b.width, b.height});
 }
 void Control::setWidth(int v) {
-  setBounds({bounds_.left, bounds_.top, v, bounds_.height});
+  const Rect& b = bounds();
+  setBounds({b.left, b.top, v, b.height});
 }
 void Control::setHeight(int v) {
-  setBounds({bounds_.left, bounds_.top, bounds_.width, v});
+  const Rect& b = bounds();
+  setBounds({b.left, b.top, b.width, v});
 }
 
 void Control::setVisible(bool v) {
@@ -184,7 +189,10 @@ void Container::paint(cairo_t* cr, const Rect& r) {
     cairo_stroke(cr);
   }
   for (Control* c : children_) {
-    if (c->windowed() || !c->Visible() || intersect(c->BoundsRect(), r).empty()) continue;
+    // A label not yet measured has no widget yet either: nothing shows it (see
+    // Backend::measureOnDemand), and its widget draws it once made.
+    if (c->windowed() || !c->Visible() || !c->measured() || intersect(c->BoundsRect(), r).empty())
+      continue;
     cairo_save(cr);
     cairo_translate(cr, c->Left(), c->Top());
     if (auto* l = dynamic_cast<Label*>(c)) l->paint(cr);
@@ -248,9 +256,24 @@ void Label::setAutoSize(bool v) {
 }
 
 void Label::resize() {
-  if (!autoSize_) return;
-  Size s = measureText(font_, caption_);
+  if (!autoSize_) {
+    sizeStale_ = false;
+    return;
+  }
+  if (!peer_ && owner_->app().backend().measureOnDemand()) {
+    sizeStale_ = true;
+    return;
+  }
+  sizeStale_ = false;
+  Size s = measureText(owner_->app().backend().textContext(), font_, caption_);
   setBounds({bounds_.left, bounds_.top, s.width, s.height});
+}
+
+void Label::measureNow() const {
+  auto* self = const_cast<Label*>(this);
+  self->sizeStale_ = false;
+  Size s = measureText(owner_->app().backend().textContext(), font_, caption_);
+  self->setBounds({bounds_.left, bounds_.top, s.width, s.height});
 }
 
 Canvas Label::canvas() {

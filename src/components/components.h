@@ -113,11 +113,16 @@ class Control : public Component {
   // shapes) of the same parent.
   virtual bool windowed() const { return true; }
 
-  int Left() const { return bounds_.left; }
-  int Top() const { return bounds_.top; }
-  int Width() const { return bounds_.width; }
-  int Height() const { return bounds_.height; }
-  const Rect& BoundsRect() const { return bounds_; }
+  int Left() const { return bounds().left; }
+  int Top() const { return bounds().top; }
+  int Width() const { return bounds().width; }
+  int Height() const { return bounds().height; }
+  const Rect& BoundsRect() const { return bounds(); }
+  // The box as last set, without measuring a label that waits to be measured (its place is
+  // right, its size the one it had before).
+  const Rect& boundsAsSet() const { return bounds_; }
+  // False for a label whose size waits for its first use (see Backend::measureOnDemand).
+  bool measured() const { return !sizeStale_; }
   void setLeft(int v);
   void setTop(int v);
   void setWidth(int v);
@@ -155,7 +160,10 @@ class Control : public Component {
   void attachPeer(std::unique_ptr<Peer> p);
   void detachPeer() { peer_.reset(); }
   void invalidate(const Rect& r);
-  void invalidate() { invalidate({0, 0, Width(), Height()}); }
+  void invalidate() {
+    // A label waiting to be measured was never drawn: nothing to redraw.
+    if (!sizeStale_) invalidate({0, 0, Width(), Height()});
+  }
 
   // Gives the control the keyboard focus: the control that had it is told it leaves.
   void SetFocus();
@@ -171,6 +179,12 @@ class Control : public Component {
     if (peer_) peer_->changed(c);
   }
   virtual void boundsWillChange() {}
+  const Rect& bounds() const {
+    if (sizeStale_) measureNow();
+    return bounds_;
+  }
+  virtual void measureNow() const {}
+  mutable bool sizeStale_ = false;
   Container* parent_;
   Rect bounds_;
   bool visible_ = true;
@@ -258,6 +272,7 @@ class Label : public Control {
 
  private:
   void resize();
+  void measureNow() const override;
   bool autoSize_ = true;
   cairo_surface_t* picture_ = nullptr;
   cairo_t* pictureCr_ = nullptr;

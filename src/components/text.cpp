@@ -39,9 +39,21 @@ void ensureFontAliases() {
   });
 }
 
+namespace {
+
+// The stand-ins of the aliases above, named directly: the face is the same, and the font map
+// then looks each font up once instead of once for the name and again for the face found.
+const char* familyToAsk(const std::string& family) {
+  if (family.empty()) return kDefaultFamily;
+  if (family == "Ubuntu" || family == "Arial") return "Liberation Sans";
+  return family.c_str();
+}
+
+}  // namespace
+
 PangoFontDescription* newFontDescription(const Font& f) {
   PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, f.family.empty() ? kDefaultFamily : f.family.c_str());
+  pango_font_description_set_family(d, familyToAsk(f.family));
   pango_font_description_set_absolute_size(
       d, (f.height > 0 ? f.height : kDefaultHeight) * static_cast<double>(PANGO_SCALE));
   pango_font_description_set_weight(
@@ -68,17 +80,30 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
-LayoutPtr makeLayout(cairo_t* cr, const Font& f, std::string_view caption) {
-  LayoutPtr layout(pango_cairo_create_layout(cr));
+void setFontAndText(PangoLayout* layout, const Font& f, std::string_view caption) {
   PangoFontDescription* d = newFontDescription(f);
-  pango_layout_set_font_description(layout.get(), d);
+  pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
   std::string text = displayText(caption);
-  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+}
+
+LayoutPtr makeLayout(cairo_t* cr, const Font& f, std::string_view caption) {
+  LayoutPtr layout(pango_cairo_create_layout(cr));
+  setFontAndText(layout.get(), f, caption);
   return layout;
 }
 
 }  // namespace
+
+Size measureText(PangoContext* context, const Font& f, std::string_view caption) {
+  if (!context) return measureText(f, caption);
+  LayoutPtr layout(pango_layout_new(context));
+  setFontAndText(layout.get(), f, caption);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout.get(), &w, &h);
+  return {w, h};
+}
 
 Size measureText(const Font& f, std::string_view caption) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

@@ -10,6 +10,7 @@
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace frac {
 
@@ -28,8 +29,10 @@ PangoFontDescription* newFontDescription(const Font& f);
 // Captions break lines at carriage returns; the toolkit wants line feeds, and valid UTF-8.
 std::string displayText(std::string_view caption);
 
-// Pixel size of a caption in a font, as a label of that caption sizes itself.
+// Pixel size of a caption in a font, as a label of that caption sizes itself: measured in the
+// given Pango context, or without one at 96 pixels per inch on an image surface.
 Size measureText(const Font& f, std::string_view caption);
+Size measureText(PangoContext* context, const Font& f, std::string_view caption);
 
 // Draws a caption with its top-left corner at (x, y); with a box width, lines are centred in it.
 void drawText(cairo_t* cr, const Font& f, int x, int y, std::string_view caption,

@@ -1,13 +1,16 @@
 #include "components/components.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 
 #include "components/application.h"
 #include "components/headless/headless_backend.h"
 #include "components/strtoint.h"
+#include "components/text.h"
 
 namespace frac {
 namespace {
@@ -163,6 +166,73 @@ TEST_F(RandomTest, UniformOverTheRangeAndRepeatableOnceSeeded) {
   app.seed(42);
   for (int v : first) EXPECT_EQ(app.Random(7), v);
   EXPECT_EQ(app.Random(0), 0);
+}
+
+// A backend whose labels wait to be measured until first needed, as on the screen.
+struct OnDemandBackend : HeadlessBackend {
+  bool measureOnDemand() const override { return true; }
+};
+
+struct OnDemandFixture : ::testing::Test {
+  OnDemandBackend backend;
+  VirtualClock clock;
+  Application app{backend, clock};
+  Form form{app, "Form1"};
+  Label* label(const char* caption) {
+    auto* l = form.make<Label>("L", &form);
+    l->setFont({"Sans", 21, FontStyle::Bold, clBlack});
+    l->setBounds({40, 30, 5, 5});
+    l->setCaption(caption);
+    return l;
+  }
+};
+
+using LabelOnDemandTest = OnDemandFixture;
+TEST_F(LabelOnDemandTest, MeasuredAtFirstUseWithTheSizeItWouldHaveHad) {
+  Label* l = label("Sélectionner :");
+  EXPECT_FALSE(l->measured());
+  EXPECT_EQ(l->boundsAsSet(), (Rect{40, 30, 5, 5}));  // nothing measured yet
+  const Size expected = measureText(l->Font(), "Sélectionner :");
+  EXPECT_EQ(l->BoundsRect(), (Rect{40, 30, expected.width, expected.height}));
+  EXPECT_TRUE(l->measured());
+  // A new caption waits again, and is measured for itself.
+  l->setCaption("1");
+  EXPECT_FALSE(l->measured());
+  EXPECT_EQ(l->Width(), measureText(l->Font(), "1").width);
+}
+
+TEST_F(LabelOnDemandTest, MovingKeepsTheMeasuredSizeAndAGivenBoxWins) {
+  Label* l = label("Nombre de morceaux");
+  const Size expected = measureText(l->Font(), "Nombre de morceaux");
+  l->setLeft(100);  // a move measures first: the size is the caption's, not the old box
+  EXPECT_EQ(l->BoundsRect(), (Rect{100, 30, expected.width, expected.height}));
+  l->setCaption("unités");
+  l->setBounds({1, 2, 30, 40});  // a whole box given after the caption is the box
+  EXPECT_TRUE(l->measured());
+  EXPECT_EQ(l->BoundsRect(), (Rect{1, 2, 30, 40}));
+}
+
+TEST_F(LabelOnDemandTest, TheFormDoesNotDrawALabelWaitingToBeMeasured) {
+  form.setColor(clWhite);
+  Label* l = label("Tu passes");
+  l->transparent = false;
+  l->setColor(clRed);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 300, 100);
+  cairo_t* cr = cairo_create(s);
+  auto pixel = [&](int x, int y) {
+    cairo_surface_flush(s);
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  };
+  form.paint(cr, {0, 0, 300, 100});
+  EXPECT_FALSE(l->measured());          // painting did not measure it...
+  EXPECT_EQ(pixel(41, 31), 0xFFFFFFu);  // ...nor draw it
+  ASSERT_GT(l->Width(), 0);             // once measured, the form draws it
+  form.paint(cr, {0, 0, 300, 100});
+  EXPECT_EQ(pixel(41, 31), 0xFF0000u);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
 }
 
 using LabelTest = Fixture;

@@ -142,11 +142,12 @@ TEST_F(ThreeStrips, AltAndALetterOfTheCaptionPressesTheButton) {
   // Alt held: the letter's underline appears on "Tout"; released, the caption is as before.
   GdkWindow* win = p.window()->window;
   ASSERT_TRUE(gdk_test_simulate_key(win, -1, -1, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS));
-  p.settle();
-  EXPECT_GT(changedPixels(plain, p.snapshot(), tout), 0) << "no underline while Alt is held";
+  // The toolkit shows the underlines a moment after Alt goes down.
+  EXPECT_TRUE(p.waitFor([&] { return changedPixels(plain, p.snapshot(), tout) > 0; }))
+      << "no underline while Alt is held";
   ASSERT_TRUE(gdk_test_simulate_key(win, -1, -1, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE));
-  p.settle();
-  EXPECT_EQ(changedPixels(plain, p.snapshot(), tout), 0);
+  EXPECT_TRUE(p.waitFor([&] { return changedPixels(plain, p.snapshot(), tout) == 0; }))
+      << "the underline stays after Alt is released";
 
   p.key(GDK_KEY_t, GDK_MOD1_MASK);  // "Tout"
   EXPECT_EQ(p.f.pieces[1].selected + p.f.pieces[2].selected + p.f.pieces[3].selected, 3);

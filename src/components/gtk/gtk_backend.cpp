@@ -87,6 +87,8 @@ class GtkPeer : public Peer {
         break;
       }
       case Change::Visible:
+        // What this uncovers may be waiting for its widgets.
+        be_.buildHidden();
         if (c_.Visible())
           gtk_widget_show(outer_);
         else
@@ -258,6 +260,8 @@ class FormPeer : public ContainerPeer {
  public:
   FormPeer(GtkBackend& be, Form& f, GtkWidget* fixed, GtkWidget* window)
       : ContainerPeer(be, f, fixed), window_(window) {}
+  // Its controls waiting for widgets go with it.
+  ~FormPeer() override { be_.formGone(static_cast<Form&>(control())); }
 
  protected:
   void apply(Change what) override {
@@ -617,7 +621,7 @@ class ImagePeer : public GtkPeer {
   ImagePeer(GtkBackend& be, Image& i, GtkWidget* w) : GtkPeer(be, i, w) {}
 };
 
-GdkPixbuf* pixbufFromPng(const std::string& png) {
+GdkPixbuf* pixbufFromPng(std::string_view png) {
   if (png.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return nullptr;
@@ -732,10 +736,37 @@ GtkBackend::GtkBackend() {
 GtkBackend::~GtkBackend() {
   // The toplevels are the backend's own; their handlers point at forms that are gone by now.
   for (auto& [form, window] : windows_) gtk_widget_destroy(window);
+  if (textContext_) g_object_unref(textContext_);
+  if (hiddenIdle_) g_source_remove(hiddenIdle_);
+}
+
+PangoContext* GtkBackend::textContext() {
+  // The screen's resolution, font options and the widgets' language: a label measured here
+  // finds in the font map the fonts that its widget then draws with, instead of resolving
+  // each of them again for a context of its own.
+  if (!textContext_) {
+    // The toolkit's settings give the screen its resolution and font options when first asked
+    // for; before that a context would get neither, and fonts be resolved for it apart.
+    GdkScreen* screen = gdk_screen_get_default();
+    gtk_settings_get_for_screen(screen);
+    textContext_ = gdk_pango_context_get_for_screen(screen);
+    pango_cairo_context_set_resolution(textContext_, gdk_screen_get_resolution(screen));
+    // The font map looks each font up again at its own resolution (96 unless told): told the
+    // screen's, the two look-ups are one.
+    if (gdk_screen_get_resolution(screen) > 0)
+      pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(pango_cairo_font_map_get_default()),
+                                          gdk_screen_get_resolution(screen));
+    pango_context_set_language(textContext_, gtk_get_default_language());
+  }
+  return textContext_;
 }
 
 GtkWidget* GtkBackend::widgetOf(const Control& c) const {
   auto it = widgets_.find(&c);
+  if (it != widgets_.end()) return it->second;
+  if (hidden_.empty()) return nullptr;
+  const_cast<GtkBackend*>(this)->buildHidden();
+  it = widgets_.find(&c);
   return it == widgets_.end() ? nullptr : it->second;
 }
 
@@ -744,7 +775,7 @@ GtkWidget* GtkBackend::windowOf(const Form& f) const {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void GtkBackend::setIcon(const std::string& png) {
+void GtkBackend::setIcon(std::string_view png) {
   if (GdkPixbuf* pb = pixbufFromPng(png)) {
     gtk_window_set_default_icon(pb);
     g_object_unref(pb);
@@ -755,6 +786,116 @@ void GtkBackend::firstFrameDrawn() {
   if (firstFrame_) return;
   firstFrame_ = true;
   if (onFirstFrame) onFirstFrame();
+  if (!hidden_.empty() && !hiddenIdle_)
+    hiddenIdle_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer d) -> gboolean {
+          auto* self = static_cast<GtkBackend*>(d);
+          self->hiddenIdle_ = 0;
+          self->buildHidden();
+          return FALSE;
+        },
+        this, nullptr);
+}
+
+void GtkBackend::formGone(const Form& f) {
+  if (&f != hiddenForm_) return;
+  hidden_.clear();
+  hiddenForm_ = nullptr;
+  if (hiddenIdle_) g_source_remove(hiddenIdle_);
+  hiddenIdle_ = 0;
+}
+
+namespace {
+
+// Nothing of the windowed control shows when the form first appears: it is hidden, or a visible
+// panel later in the form's order (so above it) covers its whole box, and no sibling before it that
+// is built now overlaps it (built later, its windows go beneath every sibling built now, which
+// keeps the stacking exact only then).
+bool unseenAtStart(const Form& f, std::size_t index, const std::vector<bool>& later) {
+  const std::vector<Control*>& cs = f.Controls();
+  const Control& c = *cs[index];
+  // A label is not measured for this: its box as laid out stands for it.
+  const Rect box = c.boundsAsSet();
+  for (std::size_t j = 0; j < index; ++j)
+    if (!later[j] && cs[j]->windowed() && !intersect(cs[j]->BoundsRect(), box).empty())
+      return false;
+  if (!c.Visible()) return true;
+  for (std::size_t j = index + 1; j < cs.size(); ++j) {
+    const auto* panel = dynamic_cast<const Panel*>(cs[j]);
+    if (panel && panel->Visible() && panel->Color() &&
+        unite(panel->BoundsRect(), box) == panel->BoundsRect())
+      return true;
+  }
+  return false;
+}
+
+// The windows a widget made directly on its parent's window: its own, or those of its
+// descendants when it has none.
+void siblingWindows(GtkWidget* w, GdkWindow* parent, std::vector<GdkWindow*>& out) {
+  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+    auto* win = static_cast<GdkWindow*>(l->data);
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(win, &owner);
+    for (auto* o = static_cast<GtkWidget*>(owner); o; o = gtk_widget_get_parent(o))
+      if (o == w) {
+        out.push_back(win);
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+void GtkBackend::buildHidden() {
+  if (hidden_.empty() || showingForm_) return;
+  std::vector<Control*> controls;
+  controls.swap(hidden_);
+  Form& f = *hiddenForm_;
+  GtkWidget* client = widgetOf(f);
+  for (Control* c : controls) {
+    buildTree(*c, client);
+    GtkWidget* w = widgetOf(*c);
+    if (!w) continue;
+    gtk_widget_show_all(w);
+    for (Component* comp : f.components())
+      if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
+        for (Control* p = ctl; p; p = p->Parent())
+          if (p == c) {
+            ctl->peer()->changed(Change::Visible);
+            break;
+          }
+  }
+  // Beneath every sibling built before them, in the form's order among themselves.
+  if (client->window)
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+      if (GtkWidget* w = widgetOf(**it)) {
+        std::vector<GdkWindow*> windows;
+        siblingWindows(w, client->window, windows);
+        for (auto win = windows.rbegin(); win != windows.rend(); ++win) gdk_window_lower(*win);
+      }
+  finishForm(f);
+  // Labels made after the window was shown do not follow its mnemonic underlines until the
+  // window next sets them: set them again, both ways, so that the new labels take them.
+  if (GtkWidget* window = windowOf(f)) {
+    gboolean shown = FALSE;
+    g_object_get(window, "mnemonics-visible", &shown, nullptr);
+    g_object_set(window, "mnemonics-visible", !shown, nullptr);
+    g_object_set(window, "mnemonics-visible", shown, nullptr);
+  }
+}
+
+void GtkBackend::finishForm(Form& f) {
+  updateFocusChain(f);
+  GtkWidget* window = windowOf(f);
+  for (Component* comp : f.components())
+    if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
+      auto it = widgets_.find(b);
+      if (it != widgets_.end()) {
+        gtk_widget_set_can_default(it->second, TRUE);
+        gtk_window_set_default(GTK_WINDOW(window), it->second);
+      }
+    }
 }
 
 void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
@@ -868,15 +1009,21 @@ void GtkBackend::showForm(Form& f) {
   raw->changed(Change::Color);
   raw->changed(Change::Text);
   gtk_widget_set_sensitive(window, !f.disabledWindow);
-  for (Control* child : f.Controls()) buildTree(*child, client);
-  updateFocusChain(f);
-  for (Component* comp : f.components())
-    if (auto* b = dynamic_cast<Button*>(comp); b && b->isDefault) {
-      if (GtkWidget* bw = widgetOf(*b)) {
-        gtk_widget_set_can_default(bw, TRUE);
-        gtk_window_set_default(GTK_WINDOW(window), bw);
-      }
+  showingForm_ = true;
+  // The first form's controls that nothing shows yet wait: see buildHidden.
+  const bool first = hiddenForm_ == nullptr;
+  std::vector<bool> later(f.Controls().size(), false);
+  for (std::size_t i = 0; i < f.Controls().size(); ++i) {
+    Control* child = f.Controls()[i];
+    if (first && unseenAtStart(f, i, later)) {
+      later[i] = true;
+      hidden_.push_back(child);
+    } else {
+      buildTree(*child, client);
     }
+  }
+  if (first) hiddenForm_ = &f;
+  finishForm(f);
   if (!f.centred) gtk_window_move(GTK_WINDOW(window), f.Left(), f.Top());
   g_signal_connect(client, "expose-event", G_CALLBACK(onFirstExpose), this);
   // Show the tree, then hide what is hidden (show_all would show it all).
@@ -885,6 +1032,7 @@ void GtkBackend::showForm(Form& f) {
   for (Component* comp : f.components())
     if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
       ctl->peer()->changed(Change::Visible);
+  showingForm_ = false;
   gtk_widget_show(window);
 }
 

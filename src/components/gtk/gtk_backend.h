@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,13 +52,16 @@ class GtkBackend : public Backend {
   Size screenSize() const override;
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string& suggestedName) override;
+  PangoContext* textContext() override;
+  bool measureOnDemand() const override { return true; }
 
-  // The widget showing a control (for tests and the window's own wiring), or null.
+  // The widget showing a control (for tests and the window's own wiring), or null. A control
+  // whose widget waits to be built (see buildHidden) gets it now.
   GtkWidget* widgetOf(const Control& c) const;
   // The toplevel window of a shown form, or null.
   GtkWidget* windowOf(const Form& f) const;
   // The application icon, as PNG bytes (set before the first form is shown).
-  void setIcon(const std::string& png);
+  void setIcon(std::string_view png);
   // Called once, after the first form's first frame has been drawn.
   std::function<void()> onFirstFrame;
   // The message boxes now open, innermost last.
@@ -71,6 +75,13 @@ class GtkBackend : public Backend {
   void buildTable(Table& t, GtkWidget* parentFixed);  // gtk_table.cpp
   // The order Tab takes through a container's windowed children, from their tab orders.
   void updateFocusChain(Container& c);
+  // Controls of the first form that nothing shows at start (hidden, or under a panel above
+  // them) get their widgets once the first frame is drawn, or as soon as anything on the form
+  // is shown or hidden, whichever comes first: out of start-up, yet before any use.
+  void buildHidden();
+  bool waitingForWidgets() const { return !hidden_.empty(); }
+  // A form is going: nothing of it is to be built any more.
+  void formGone(const Form& f);
 
  private:
   std::unordered_map<const Control*, GtkWidget*> widgets_;
@@ -79,6 +90,13 @@ class GtkBackend : public Backend {
   bool inMain_ = false;
   bool quitting_ = false;
   bool firstFrame_ = false;
+  PangoContext* textContext_ = nullptr;
+  // Waiting for their widgets, in the form's order.
+  mutable std::vector<Control*> hidden_;
+  Form* hiddenForm_ = nullptr;
+  bool showingForm_ = false;
+  guint hiddenIdle_ = 0;
+  void finishForm(Form& f);
 };
 
 }  // namespace frac
