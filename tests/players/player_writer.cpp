@@ -5,12 +5,14 @@
 //
 // Waits until START_FD (a pipe) is closed, so that two copies start together, then records
 // COUNT results: the i-th (from 1) has i points, activity COPY (1 or 2), and passes the level
-// when i % 3 == 1. Exits 0 when every write succeeded.
+// when i % 3 == 1; after every second one, it gives the other copy its turn. Exits 0 when every
+// write succeeded.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "components/strtoint.h"
 #include "players/playerfile.h"
@@ -36,6 +38,19 @@ int main(int argc, char** argv) {
             return frac::recordedContent(current, known, passed ? known + 1 : known, passed, line);
           });
       known = frac::parseLevel(frac::splitLines(written)[1]);
+      // Every second result, let the other copy have its turn: wait (briefly) until its line
+      // follows ours or it has written all of its own. The two copies then take turns at the
+      // file whatever the machine's load, and still race for the lock on the results between
+      // turns. A copy that never comes costs half a second.
+      const char* other = copy == 1 ? "Isoler" : "Fractionner";
+      for (int wait = 0; wait < 500 && i < count && i % 2 == 0; ++wait) {
+        const std::vector<std::string> lines = frac::splitLines(frac::readFile(dossier + name));
+        int theirs = 0;
+        for (std::size_t k = 3; k < lines.size(); ++k)
+          theirs += lines[k].find(other) != std::string::npos;
+        if (theirs >= count || lines.back().find(other) != std::string::npos) break;
+        ::usleep(1000);
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "player_writer %d: %s\n", copy, e.what());
