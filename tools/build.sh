@@ -4,11 +4,12 @@
 #   tools/build.sh DIR TARGET [CMAKE-OPTION...]   (DIR relative to the project's root)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+name="$1"
 dir="$root/$1"
 target="$2"
 shift 2
 if [[ ! -f "$dir/build.ninja" ]]; then
-  echo "Configuring $1/ ..."
+  echo "Configuring $name/ ..."
   log="$(mktemp)"
   trap 'rm -f "$log"' EXIT
   cmake -S "$root" -B "$dir" -G Ninja "$@" >"$log" 2>&1 || {

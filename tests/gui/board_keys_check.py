@@ -34,16 +34,11 @@ if ORCA and not shutil.which("orca"):
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
 from gi.repository import GLib  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_support import application, check, failures, text_of, walk  # noqa: E402
+from atspi_support import wait_for as wait_for_tree  # noqa: E402
 
-DEADLINE = 20.0
-failures = []
 events = []  # (event type, source role, source name) of the text changes heard
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def pump():
@@ -52,42 +47,13 @@ def pump():
         pass
 
 
-def wait_for(predicate, what, deadline=DEADLINE):
-    """Polls until predicate() gives a true value, handling AT-SPI events meanwhile."""
-    end = time.monotonic() + deadline
-    while time.monotonic() < end:
-        pump()
-        try:
-            value = predicate()
-        except Exception:  # the tree changes under our feet
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    raise SystemExit("FAIL: timed out waiting for " + what)
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
+def wait_for(predicate, what, deadline=20.0):
+    """Polls the tree, handling AT-SPI events meanwhile."""
+    return wait_for_tree(predicate, what, deadline, between=pump)
 
 
 def has(node, state):
     return node.getState().contains(state)
-
-
-def text_of(node):
-    t = node.queryText()
-    return t.getText(0, t.characterCount)
 
 
 def key(*names):
@@ -179,6 +145,12 @@ def session(s):
     pyatspi.Registry.registerEventListener(
         lambda e: events.append((e.type, e.source.getRole(), e.source.name)),
         "object:text-changed")
+    # The program hears of a new listener through the registry, a moment later; a change made
+    # before that is not sent. Give it that moment before the first change to be heard.
+    end = time.monotonic() + 1.5
+    while time.monotonic() < end:
+        pump()
+        time.sleep(0.05)
     s.button("Mode apprentissage")
     label1 = wait_for(lambda: next(n for n in walk(s.frame) if n.getRole() == pyatspi.ROLE_LABEL
                                    and text_of(n) == "Mode apprentissage."), "learning mode")

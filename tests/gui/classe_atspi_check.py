@@ -12,55 +12,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
     print("no display or no D-Bus session: skipped")
     sys.exit(77)
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
-
-DEADLINE = 30.0
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def wait_for(predicate, what, deadline=DEADLINE):
-    """Polls until predicate() gives a true value; the program updates its tree on its own."""
-    end = time.monotonic() + deadline
-    while time.monotonic() < end:
-        try:
-            value = predicate()
-        except Exception:  # the tree changes under our feet while the program starts
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    raise SystemExit("FAIL: timed out waiting for " + what)
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
-
-
-def text_of(node):
-    t = node.queryText()
-    return t.getText(0, t.characterCount)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_support import application, check, failures, text_of, wait_for, walk  # noqa: E402
 
 
 def main():

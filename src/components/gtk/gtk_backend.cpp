@@ -847,6 +847,18 @@ void siblingWindows(GtkWidget* w, GdkWindow* parent, std::vector<GdkWindow*>& ou
 
 }  // namespace
 
+namespace {
+// A widget tells assistive technology of its changes (a label's new text) only once its
+// accessible object exists; those made at start-up have theirs from the reader's first look at
+// the window. Widgets built later make theirs at once, so that their first change is heard.
+void makeAccessibles(GtkWidget* w) {
+  gtk_widget_get_accessible(w);
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(
+        GTK_CONTAINER(w), [](GtkWidget* child, gpointer) { makeAccessibles(child); }, nullptr);
+}
+}  // namespace
+
 void GtkBackend::buildHidden() {
   if (hidden_.empty() || showingForm_) return;
   std::vector<Control*> controls;
@@ -858,6 +870,7 @@ void GtkBackend::buildHidden() {
     GtkWidget* w = widgetOf(*c);
     if (!w) continue;
     gtk_widget_show_all(w);
+    makeAccessibles(w);
     for (Component* comp : f.components())
       if (auto* ctl = dynamic_cast<Control*>(comp); ctl && ctl->peer())
         for (Control* p = ctl; p; p = p->Parent())
