@@ -392,8 +392,10 @@ void replaceFile(const std::string& path, std::string_view content, const struct
     // Another account of a shared folder may have to read the file next: keep its owner and
     // group where this process may give them (only root may give a file away), its
     // permission bits always.
-    if (::fchown(fd.get(), old->st_uid, old->st_gid) != 0)
-      (void)::fchown(fd.get(), -1, old->st_gid);
+    // Failing both, the new file keeps this account's group: the rewrite still goes on.
+    if (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
+    }
     if (::fchmod(fd.get(), old->st_mode & 07777) != 0) err = errno;
   }
   if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
