@@ -21,29 +21,15 @@
 #include <string>
 #include <system_error>
 
-#include "app/program.h"
-#include "components/headless/headless_backend.h"
 #include "support/cut_buttons.h"
-#include "support/temp_dir.h"
+#include "support/headless_program.h"
 
 namespace frac {
 namespace {
 
 // A fresh program in learning mode, driven through its buttons and its board panel.
-struct Session {
-  Session()
-      : program(backend, clock, Environment{dir.path() + "/Eleves/KOBA1/", &date, "", ""}),
-        f(*program.form1) {
-    program.start();
-    program.app.seed(1);
-    f.BitBtn12->click();  // "Mode apprentissage"
-  }
-  testing::TempDir dir;
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testing::FixedDate date{{5, 3, 2011}};
-  Program program;
-  TForm1& f;
+struct Session : testing::HeadlessProgram {
+  Session() { f.BitBtn12->click(); }  // "Mode apprentissage"
 
   Button* cutButton(int k) const {
     if (Button* b = testing::cutButton(f, k)) return b;

@@ -6,21 +6,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/program.h"
-#include "components/headless/headless_backend.h"
 #include "support/cut_buttons.h"
-#include "support/temp_dir.h"
+#include "support/headless_program.h"
 
 namespace frac {
 namespace {
 
-struct Session {
-  Session()
-      : program(backend, clock, Environment{dir.path() + "/Eleves/KOBA1/", &date, "", ""}),
-        f(*program.form1) {
-    program.start();
-    f.BitBtn12->click();  // "Mode apprentissage"
-  }
+struct Session : testing::HeadlessProgram {
+  Session() { f.BitBtn12->click(); }  // "Mode apprentissage"
   void build(const benchmark::State& state) {
     f.Eunite->setText(std::to_string(state.range(0)));
     f.BitBtn6->click();
@@ -33,12 +26,6 @@ struct Session {
     f.BitAucun->click();
     f.Dpanel->SetFocus();
   }
-  testing::TempDir dir;
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testing::FixedDate date{{5, 3, 2011}};
-  Program program;
-  TForm1& f;
 };
 
 void boards(benchmark::internal::Benchmark* b) {

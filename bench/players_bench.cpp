@@ -7,9 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program.h"
-#include "components/headless/headless_backend.h"
-#include "support/temp_dir.h"
+#include "support/headless_program.h"
 
 namespace frac {
 namespace {
@@ -25,19 +23,10 @@ std::string longLine() {
   return "Ton niveau :\n3\nTes résultats :\n" + std::string(10 << 20, 'x') + "\n";
 }
 
-struct Session {
-  explicit Session(const std::string& file)
-      : program(backend, clock, Environment{dir.path() + "/Eleves/KOBA1/", &date, "", ""}),
-        f(*program.form1) {
-    program.start();
-    std::ofstream(f.st.dossier + "Léa", std::ios::binary) << file;
+struct Session : testing::HeadlessProgram {
+  explicit Session(const std::string& file) {
+    std::ofstream(dossier() + "Léa", std::ios::binary) << file;
   }
-  testing::TempDir dir;
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testing::FixedDate date{{5, 3, 2011}};
-  Program program;
-  TForm1& f;
 };
 
 void load(benchmark::State& state, const std::string& file) {

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the running program: the entry panel, then learning
-# mode with three strips, one cut in thirds with a third picked out. Run under tools/with-xvfb.sh.
+# mode with three strips, one cut in thirds with a third picked out; then the teacher's view
+# of the tests' fixture class with its first player's row chosen. Run under tools/with-xvfb.sh
+# after a build; the program is build/fractions unless given.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+program="${1:-$root/build/fractions}"
 out="$root/docs"
 work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-"$root/build/fractions" &
-pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window" >&2; exit 1; }
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Starts the program with the given arguments in $work and sets win to its visible window and
+# X, Y to that window's place.
+start() {
+  (cd "$work" && exec "$program" "$@") &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "no window" >&2; exit 1; }
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+}
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+start
 # Client area starts below the 25-pixel menu bar.
 click() { xdotool mousemove $((X + $1)) $((Y + 25 + $2)) click "${3:-1}"; sleep 0.3; }
 import -window "$win" "$out/entry.png"
@@ -31,3 +46,13 @@ click 341 536                      # Coupe en 3
 click 420 $((75 + 150 + 50))       # the middle third of the cut strip
 sleep 0.5
 import -window "$win" "$out/learning.png"
+stop
+
+# The teacher's view reads the default folder ./Eleves/KOBA1/ of $work.
+rm -rf "$work/Eleves"
+mkdir -p "$work/Eleves"
+cp -a "$root/tests/classroom/fixture" "$work/Eleves/KOBA1"
+start --classe
+xdotool mousemove $((X + 60)) $((Y + 101)) click 1   # the first player's row
+sleep 0.5
+import -window "$win" "$out/classe.png"

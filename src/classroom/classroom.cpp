@@ -1,9 +1,6 @@
 #include "classroom/classroom.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -102,45 +99,20 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
 }
 
 std::string readPlayerBytes(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(frenchReason(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    fail(frenchReason(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(S_ISDIR(st.st_mode) ? frenchReason(EISDIR) : "ce n'est pas un fichier ordinaire");
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxPlayerBytes) {
-    ::close(fd);
-    fail("fichier trop grand");
-  }
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      fail(frenchReason(err));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-    // The file may grow while it is read; what lies past the limit is not a player file.
-    if (content.size() > kMaxPlayerBytes) {
-      ::close(fd);
-      fail("fichier trop grand");
+  // The players' own reader: read only, never blocking, regular files up to the same limit.
+  // Its causes are worded for the view's columns.
+  try {
+    return readFile(path);
+  } catch (const IoError& e) {
+    switch (e.error()) {
+      case EINVAL:
+        fail("ce n'est pas un fichier ordinaire");
+      case EFBIG:
+        fail("fichier trop grand");
+      default:
+        fail(frenchReason(e.error()));
     }
   }
-  ::close(fd);
-  return content;
 }
 
 PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {

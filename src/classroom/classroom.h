@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "players/playerfile.h"
 #include "players/results_line.h"
 
 namespace frac {
@@ -41,8 +42,9 @@ struct PlayerRecord {
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes);
 
 // The bytes of a file, read only: opened without blocking (a FIFO never hangs the view),
-// regular files only, at most kMaxPlayerBytes. Throws ReadError with a French reason.
-inline constexpr std::size_t kMaxPlayerBytes = 4 * 1024 * 1024;
+// regular files only, at most kMaxPlayerBytes (the limit of the players' own files). Throws
+// ReadError with a French reason.
+inline constexpr std::size_t kMaxPlayerBytes = kMaxPlayerFileBytes;
 class ReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -414,14 +414,15 @@ void ComboBox::sortItems(const std::function<void(std::vector<std::string>&)>& s
 }
 
 void ComboBox::userSetText(std::string_view t) {
-  if (t == caption_) return;
-  caption_ = std::string(t);
-  notify(Change::Text);
-  if (OnChange && owner_) owner_->app().dispatch([&] { OnChange(this); });
+  if (t != caption_) changeText(t);
 }
 
 void ComboBox::choose(std::size_t index) {
-  caption_ = items_.at(index);
+  changeText(items_.at(index));
+}
+
+void ComboBox::changeText(std::string_view t) {
+  caption_ = std::string(t);
   notify(Change::Text);
   if (OnChange && owner_) owner_->app().dispatch([&] { OnChange(this); });
 }

@@ -343,6 +343,10 @@ class ComboBox : public ListBox {
   // The user picks an item of the list: OnChange follows even when the text is already the
   // item's.
   void choose(std::size_t index);
+
+ private:
+  // The text set, then OnChange.
+  void changeText(std::string_view t);
 };
 
 class Memo : public Control {

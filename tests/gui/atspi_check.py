@@ -17,7 +17,7 @@ if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_support import application, check, failures, text_of, wait_for, walk  # noqa: E402
+from atspi_support import application, check, report, stop, text_of, wait_for, walk  # noqa: E402
 
 
 def states(node):
@@ -32,16 +32,8 @@ def main():
         try:
             run(proc)
         finally:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    print("accessible: window, captions, instruction line and the learning-mode action")
+            stop(proc)
+    report("accessible: window, captions, instruction line and the learning-mode action")
 
 
 def run(proc):

@@ -3,6 +3,8 @@ finding the program on the bus, walking its tree and reading texts.
 
 Imported once the check knows an X display and a D-Bus session exist (pyatspi needs them).
 """
+import subprocess
+import sys
 import time
 
 import pyatspi
@@ -50,3 +52,21 @@ def walk(node):
 def text_of(node):
     t = node.queryText()
     return t.getText(0, t.characterCount)
+
+
+def stop(proc):
+    """Ends a program started by the check, forcibly if it does not end in ten seconds."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def report(passed):
+    """Exits 1 naming how many checks failed, else prints what passed."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+    print(passed)

@@ -35,7 +35,7 @@ if ORCA and not shutil.which("orca"):
 import pyatspi  # noqa: E402  (only once the session is known to exist)
 from gi.repository import GLib  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_support import application, check, failures, text_of, walk  # noqa: E402
+from atspi_support import application, check, report, stop, text_of, walk  # noqa: E402
 from atspi_support import wait_for as wait_for_tree  # noqa: E402
 
 events = []  # (event type, source role, source name) of the text changes heard
@@ -235,22 +235,13 @@ def main():
                       "Orca never said the piece was selected; it said:\n%s" % heard)
         finally:
             for p in [orca, proc]:
-                if p is None:
-                    continue
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+                if p is not None:
+                    stop(p)
             if ORCA and os.path.exists(log):
                 out = os.path.join(os.path.dirname(program), "test-output")
                 os.makedirs(out, exist_ok=True)
                 shutil.copy(log, os.path.join(out, "orca-board.log"))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    print("the board by keys alone, read through AT-SPI" + (" and spoken by Orca" if ORCA else ""))
+    report("the board by keys alone, read through AT-SPI" + (" and spoken by Orca" if ORCA else ""))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_support import application, check, failures, text_of, wait_for, walk  # noqa: E402
+from atspi_support import application, check, report, stop, text_of, wait_for, walk  # noqa: E402
 
 
 def main():
@@ -32,16 +32,8 @@ def main():
         try:
             run(proc, dossier + "/")
         finally:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    print("accessible: window, buttons, every cell of the players' table, selection")
+            stop(proc)
+    report("accessible: window, buttons, every cell of the players' table, selection")
 
 
 def run(proc, dossier):

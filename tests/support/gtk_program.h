@@ -13,6 +13,7 @@
 // A modal message box runs a nested loop inside the handler that opened it; a watcher running
 // in that loop hands each box, once it is on screen, to the handler set with onMessageBox (by
 // default: recorded and answered with a real press on OK).
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <chrono>

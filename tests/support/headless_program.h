@@ -1,8 +1,6 @@
 #pragma once
 // A fresh program on the display-less backend: its own data directory, a virtual clock, a
 // fixed date and a seeded generator. Each test makes its own.
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "app/program.h"
