@@ -52,6 +52,33 @@ TEST(HiddenWorkArea, BuiltAfterTheFirstFrameBeneathTheEntryPanel) {
   EXPECT_EQ(f.st.nbShapes, 1);
 }
 
+// The working area's buttons lie beneath the entry panel at start: a press on the panel there
+// reaches none of them, while once the panel goes they take their presses again.
+TEST(HiddenWorkArea, ThePanelTakesThePressesOverTheButtonsItCovers) {
+  GtkProgram p;
+  ASSERT_TRUE(p.waitFor([&] { return !p.backend.waitingForWidgets(); }));
+  TForm1& f = p.f;
+  int clicks = 0;
+  const auto counted = +[](GtkButton*, gpointer n) { ++*static_cast<int*>(n); };
+  const std::initializer_list<Control*> covered{f.BitBtn6,  f.BitBtn7,  f.BitBtn8,    f.BitBtn9,
+                                                f.BitBtn10, f.BitBtn11, f.BitEffacer2};
+  for (Control* c : covered) {
+    GtkWidget* w = p.backend.widgetOf(*c);
+    ASSERT_NE(w, nullptr) << c->Name();
+    g_signal_connect(w, "clicked", G_CALLBACK(counted), &clicks);
+  }
+  for (Control* c : covered) {
+    p.click(*c);
+    EXPECT_EQ(clicks, 0) << c->Name() << " took a press made on the entry panel";
+    clicks = 0;
+  }
+  EXPECT_EQ(f.st.nbShapes, 0);
+  p.click(*f.BitBtn12);  // "Mode apprentissage"
+  ASSERT_FALSE(f.Entree->Visible());
+  p.click(*f.BitBtn7);  // "Coupe en 2"
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(HiddenWorkArea, AskingForAWidgetBuildsItAtOnce) {
   GtkProgram p;
   // Asked for before the loop got to it, a hidden control's widget is made there and then.

@@ -808,25 +808,40 @@ void GtkBackend::formGone(const Form& f) {
 
 namespace {
 
-// Nothing of the windowed control shows when the form first appears: it is hidden, or a visible
-// panel later in the form's order (so above it) covers its whole box, and no sibling before it that
-// is built now overlaps it (built later, its windows go beneath every sibling built now, which
-// keeps the stacking exact only then).
+// A visible coloured panel, which has a window of its own, covering the whole box.
+bool coveredBy(const Control& panelCandidate, const Rect& box) {
+  const auto* panel = dynamic_cast<const Panel*>(&panelCandidate);
+  return panel && panel->Visible() && panel->Color() &&
+         unite(panel->BoundsRect(), box) == panel->BoundsRect();
+}
+
+// GTK draws a button on its parent's window (its own window only takes input), like the drawn
+// controls: a sibling with a window of its own lies above it whatever their order.
+bool drawnOnParent(const Control& c) {
+  return !c.windowed() || dynamic_cast<const Button*>(&c) != nullptr;
+}
+
+// Nothing of the control shows when the form first appears: it is hidden, or a visible panel
+// covers its whole box and stays above it once it is built after the first frame (built then,
+// its windows go beneath every sibling built now, and it is drawn after them).
+// - Any other control needs the panel later in the form's order (so above it), and no sibling
+//   before it that is built now and has a window overlapping it.
+// - A button lies beneath a covering panel whatever their order; no sibling after it that is
+//   drawn on the parent too (which it would then be drawn over) may overlap it.
 bool unseenAtStart(const Form& f, std::size_t index, const std::vector<bool>& later) {
   const std::vector<Control*>& cs = f.Controls();
   const Control& c = *cs[index];
   // A label is not measured for this: its box as laid out stands for it.
   const Rect box = c.boundsAsSet();
-  for (std::size_t j = 0; j < index; ++j)
-    if (!later[j] && cs[j]->windowed() && !intersect(cs[j]->BoundsRect(), box).empty())
+  const bool button = dynamic_cast<const Button*>(&c) != nullptr;
+  for (std::size_t j = 0; j < cs.size(); ++j) {
+    if (j == index || intersect(cs[j]->boundsAsSet(), box).empty()) continue;
+    if (button ? j > index && drawnOnParent(*cs[j]) : j < index && !later[j] && cs[j]->windowed())
       return false;
-  if (!c.Visible()) return true;
-  for (std::size_t j = index + 1; j < cs.size(); ++j) {
-    const auto* panel = dynamic_cast<const Panel*>(cs[j]);
-    if (panel && panel->Visible() && panel->Color() &&
-        unite(panel->BoundsRect(), box) == panel->BoundsRect())
-      return true;
   }
+  if (!c.Visible()) return true;
+  for (std::size_t j = button ? 0 : index + 1; j < cs.size(); ++j)
+    if (j != index && coveredBy(*cs[j], box)) return true;
   return false;
 }
 
