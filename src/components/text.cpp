@@ -5,7 +5,6 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
-#include <mutex>
 
 namespace frac {
 
@@ -24,9 +23,10 @@ Rect intersect(const Rect& a, const Rect& b) {
   return {l, t, r - l, bt - t};
 }
 
-void ensureFontAliases() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+// Once per process: the aliases go into the font configuration before anything is looked up, then
+// the default family is resolved under them.
+const std::string& defaultFamilyFace() {
+  static const std::string face = [] {
     static const char kAliases[] =
         "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
         "<alias binding=\"same\"><family>Ubuntu</family>"
@@ -36,15 +36,35 @@ void ensureFontAliases() {
         "</fontconfig>";
     FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kAliases),
                                    FcFalse);
-  });
+    std::string found = kDefaultFamily;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kDefaultFamily));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        found = reinterpret_cast<const char*>(family);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+  }();
+  return face;
+}
+
+void ensureFontAliases() {
+  defaultFamilyFace();
 }
 
 namespace {
 
-// The stand-ins of the aliases above, named directly: the face is the same, and the font map
-// then looks each font up once instead of once for the name and again for the face found.
+// The stand-ins of the aliases above, and the face the default family resolves to, named
+// directly: the face is the same, and the font map then looks each font up once instead of once
+// for the name and again for the face found.
 const char* familyToAsk(const std::string& family) {
-  if (family.empty()) return kDefaultFamily;
+  if (family.empty() || family == kDefaultFamily) return defaultFamilyFace().c_str();
   if (family == "Ubuntu" || family == "Arial") return "Liberation Sans";
   return family.c_str();
 }

@@ -23,6 +23,9 @@ inline constexpr int kDefaultHeight = 13;
 // any text is measured.
 void ensureFontAliases();
 
+// The face family the default family resolves to here ("DejaVu Sans" where that is installed).
+const std::string& defaultFamilyFace();
+
 // A new font description (caller frees it) for a font: family, absolute size in pixels, weight.
 PangoFontDescription* newFontDescription(const Font& f);
 

@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "components/application.h"
 #include "components/headless/headless_backend.h"
@@ -284,6 +287,51 @@ TEST_F(EditTest, LeavingTheFieldRunsOnExit) {
   e->SetFocus();
   e->leave();
   EXPECT_EQ(exits, 2);
+}
+
+}  // namespace
+}  // namespace frac
+
+namespace frac {
+namespace {
+
+// Pixels of a caption drawn with a font description as Pango is given it.
+std::vector<std::uint32_t> drawn(PangoFontDescription* d, std::string_view caption) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 60);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_layout_set_font_description(layout, d);
+  pango_layout_set_text(layout, caption.data(), static_cast<int>(caption.size()));
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  cairo_surface_flush(s);
+  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+  std::vector<std::uint32_t> pixels(data, data + cairo_image_surface_get_stride(s) / 4 * 60);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return pixels;
+}
+
+// The default family is asked for by the face it resolves to: text must come out exactly as the
+// family's own name gave it, at every size and weight.
+TEST(DefaultFamilyTest, TheResolvedFaceDrawsAsTheFamilyName) {
+  ensureFontAliases();
+  ASSERT_FALSE(defaultFamilyFace().empty());
+  for (int height : {10, 13, 16, 21, 32})
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+      const Font font{kDefaultFamily, height, style, clBlack};
+      PangoFontDescription* asked = newFontDescription(font);
+      EXPECT_EQ(pango_font_description_get_family(asked), defaultFamilyFace());
+      PangoFontDescription* byName = pango_font_description_copy(asked);
+      pango_font_description_set_family(byName, kDefaultFamily);
+      const std::string caption = "Mode apprentissage : 1/2 • 1/3 éèà ÀÉ";
+      EXPECT_EQ(drawn(asked, caption), drawn(byName, caption)) << height << " px";
+      pango_font_description_free(asked);
+      pango_font_description_free(byName);
+    }
 }
 
 }  // namespace

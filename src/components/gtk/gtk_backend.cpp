@@ -729,8 +729,25 @@ std::int64_t GlibClock::now() const {
 // ---- GtkBackend
 
 GtkBackend::GtkBackend() {
+  GtkSettings* settings = gtk_settings_get_default();
   // Mnemonic underlines appear while Alt is held, not on every caption.
-  g_object_set(gtk_settings_get_default(), "gtk-auto-mnemonics", TRUE, nullptr);
+  g_object_set(settings, "gtk-auto-mnemonics", TRUE, nullptr);
+  // The toolkit's own font (menus, boxes) named by the face its default family resolves to, as
+  // the controls' fonts are: the same face, looked up once rather than under both names.
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-font-name", &name, nullptr);
+  if (name) {
+    PangoFontDescription* d = pango_font_description_from_string(name);
+    const char* family = pango_font_description_get_family(d);
+    if (family && g_ascii_strcasecmp(family, kDefaultFamily) == 0) {
+      pango_font_description_set_family(d, defaultFamilyFace().c_str());
+      gchar* resolved = pango_font_description_to_string(d);
+      g_object_set(settings, "gtk-font-name", resolved, nullptr);
+      g_free(resolved);
+    }
+    pango_font_description_free(d);
+    g_free(name);
+  }
 }
 
 GtkBackend::~GtkBackend() {
@@ -738,6 +755,7 @@ GtkBackend::~GtkBackend() {
   for (auto& [form, window] : windows_) gtk_widget_destroy(window);
   if (textContext_) g_object_unref(textContext_);
   if (hiddenIdle_) g_source_remove(hiddenIdle_);
+  if (icon_) g_object_unref(icon_);
 }
 
 PangoContext* GtkBackend::textContext() {
@@ -778,8 +796,16 @@ GtkWidget* GtkBackend::windowOf(const Form& f) const {
 void GtkBackend::setIcon(std::string_view png) {
   if (GdkPixbuf* pb = pixbufFromPng(png)) {
     gtk_window_set_default_icon(pb);
-    g_object_unref(pb);
+    if (icon_) g_object_unref(icon_);
+    icon_ = pb;
+    iconPng_ = png;
   }
+}
+
+GdkPixbuf* GtkBackend::pixbufOf(std::string_view png) {
+  // The logo is both the icon and a picture: decoded once.
+  if (icon_ && png == iconPng_) return GDK_PIXBUF(g_object_ref(icon_));
+  return pixbufFromPng(png);
 }
 
 void GtkBackend::firstFrameDrawn() {
@@ -965,7 +991,7 @@ void GtkBackend::buildTree(Control& c, GtkWidget* parentFixed) {
     peer = std::make_unique<MemoPeer>(*this, *m, view);
   } else if (auto* im = dynamic_cast<Image*>(&c)) {
     GtkWidget* w = gtk_image_new();
-    if (GdkPixbuf* pb = pixbufFromPng(im->png)) {
+    if (GdkPixbuf* pb = pixbufOf(im->png)) {
       gtk_image_set_from_pixbuf(GTK_IMAGE(w), pb);
       g_object_unref(pb);
     }

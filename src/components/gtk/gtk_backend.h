@@ -62,6 +62,8 @@ class GtkBackend : public Backend {
   GtkWidget* windowOf(const Form& f) const;
   // The application icon, as PNG bytes (set before the first form is shown).
   void setIcon(std::string_view png);
+  // A picture's pixels from its PNG bytes (caller unrefs), the icon's decoded only once.
+  GdkPixbuf* pixbufOf(std::string_view png);
   // Called once, after the first form's first frame has been drawn.
   std::function<void()> onFirstFrame;
   // The message boxes now open, innermost last.
@@ -91,6 +93,8 @@ class GtkBackend : public Backend {
   bool quitting_ = false;
   bool firstFrame_ = false;
   PangoContext* textContext_ = nullptr;
+  GdkPixbuf* icon_ = nullptr;
+  std::string iconPng_;
   // Waiting for their widgets, in the form's order.
   mutable std::vector<Control*> hidden_;
   Form* hiddenForm_ = nullptr;
