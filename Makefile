@@ -54,9 +54,9 @@ test: build-test format-check fuzz
 bench: test-deps
 	@"$(ROOT)/tools/build.sh" build-bench all -DCMAKE_BUILD_TYPE=Release -DFRAC_TESTS=OFF \
 	  -DFRAC_BENCH=ON
-	@for b in "$(ROOT)"/build-bench/bench/*_bench; do echo "== $$(basename "$$b")"; "$$b"; done
-	@echo "== start-up against a bare GTK+ 2 window" && \
-	  "$(ROOT)/tools/with-xvfb.sh" "$(ROOT)/tools/startup.sh"
+	@"$(ROOT)/tools/with-xvfb.sh" bash -c 'for b in "$$0"/build-bench/bench/*_bench; do \
+	  echo "== $$(basename "$$b")"; "$$b" || exit 1; done; \
+	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"' "$(ROOT)"
 
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"

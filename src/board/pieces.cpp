@@ -1,11 +1,61 @@
 #include "board/pieces.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "components/text.h"
 
 namespace frac {
+
+namespace piece_memory {
+namespace {
+
+constexpr std::size_t kOwnMapping = std::size_t{1} << 20;
+
+std::size_t mappedLength(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+  if (bytes < kOwnMapping) return ::operator new(bytes);
+  const std::size_t length = mappedLength(bytes);
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // A hint: a kernel without huge pages faults ordinary ones.
+  madvise(p, length, MADV_HUGEPAGE);
+  return p;
+}
+
+void prefault(void* from, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes < kOwnMapping) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) / page * page;
+  // Also a hint: where the kernel lacks it, the pages come one fault at a time.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)bytes;
+#endif
+}
+
+void release(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes < kOwnMapping)
+    ::operator delete(p);
+  else
+    munmap(p, mappedLength(bytes));
+}
+
+}  // namespace piece_memory
 
 std::uint32_t DenominatorTable::intern(const Integer& value) {
   auto it = ids_.find(value);
@@ -30,6 +80,13 @@ void DenominatorTable::clear() {
   values_.clear();
   ids_.clear();
   products_.clear();
+}
+
+void PieceStore::reserve(std::size_t n) {
+  pieces_.reserve(n + 1);
+  // The records about to be written, faulted in at once (those copied over already are).
+  piece_memory::prefault(pieces_.data() + pieces_.size(),
+                         (pieces_.capacity() - pieces_.size()) * sizeof(Piece));
 }
 
 std::uint32_t PieceStore::add(const Piece& p) {

@@ -53,6 +53,32 @@ struct Piece {
 
 static_assert(sizeof(Piece) <= 24, "a piece stays a small record");
 
+// Memory for the store's records. A big board's store (a megabyte or more) gets a mapping of its
+// own, in huge pages where the kernel offers them, and a cut faults in the room it grows into
+// with one call rather than a page at a time as the records are written: a cut that grows the
+// store by millions of bytes does not stall on thousands of page faults, and a new board gives
+// the memory straight back.
+namespace piece_memory {
+void* allocate(std::size_t bytes);
+void release(void* p, std::size_t bytes) noexcept;
+// Faults in, with one call, the pages wholly inside a range of a big block.
+void prefault(void* from, std::size_t bytes) noexcept;
+}  // namespace piece_memory
+
+template <class T>
+struct PieceAllocator {
+  using value_type = T;
+  PieceAllocator() = default;
+  template <class U>
+  PieceAllocator(const PieceAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(piece_memory::allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { piece_memory::release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PieceAllocator<U>&) const {
+    return true;
+  }
+};
+
 // Pieces indexed from 1; index 0 is unused.
 class PieceStore {
  public:
@@ -61,7 +87,8 @@ class PieceStore {
   Piece& operator[](std::uint32_t i) { return pieces_[i]; }
   const Piece& operator[](std::uint32_t i) const { return pieces_[i]; }
   std::uint32_t add(const Piece& p);
-  void reserve(std::size_t n) { pieces_.reserve(n + 1); }
+  // Room for n pieces; what the store grows into is faulted in at once.
+  void reserve(std::size_t n);
   void clear();
   DenominatorTable& denominators() { return dens_; }
   const DenominatorTable& denominators() const { return dens_; }
@@ -77,7 +104,7 @@ class PieceStore {
   std::size_t bytesPerPiece() const { return sizeof(Piece); }
 
  private:
-  std::vector<Piece> pieces_;
+  std::vector<Piece, PieceAllocator<Piece>> pieces_;
   DenominatorTable dens_;
 };
 

@@ -139,3 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace frac
+
+namespace frac {
+namespace {
+
+// A store grown one record at a time past the size that gets its own mapping, reserved for a
+// cut, cleared and grown again: every record reads back as written at each step (the sanitizers
+// watch the mappings made and given back on the way).
+TEST(PieceStoreMemory, RecordsSurviveEveryGrowthAndANewBoard) {
+  PieceStore store;
+  auto record = [](std::uint32_t i) {
+    Piece p{};
+    p.left = static_cast<std::int16_t>(i % 967);
+    p.top = static_cast<std::int16_t>(i % 420);
+    p.width = 1;
+    p.height = 1;
+    p.den = i;
+    p.strip = static_cast<std::uint16_t>(i % 999 + 1);
+    p.visible = i % 3 != 0;
+    return p;
+  };
+  auto check = [&](std::uint32_t n) {
+    ASSERT_EQ(store.count(), n);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      const Piece& p = store[i];
+      ASSERT_EQ(p.den, i);
+      ASSERT_EQ(p.strip, i % 999 + 1);
+      ASSERT_EQ(p.visible, i % 3 != 0);
+    }
+  };
+  for (int board = 0; board < 2; ++board) {
+    constexpr std::uint32_t kGrown = 100'000;  // 2.4 MB of records, through several growths
+    for (std::uint32_t i = 1; i <= kGrown; ++i) ASSERT_EQ(store.add(record(i)), i);
+    check(kGrown);
+    constexpr std::uint32_t kCut = 400'000;  // then room made at once, as a cut makes it
+    store.reserve(kCut);
+    check(kGrown);
+    for (std::uint32_t i = kGrown + 1; i <= kCut; ++i) store.add(record(i));
+    check(kCut);
+    store.clear();
+    EXPECT_EQ(store.count(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace frac
