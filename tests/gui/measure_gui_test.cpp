@@ -75,5 +75,26 @@ TEST(LabelSizes, TheWidgetAsksForTheMeasuredSize) {
   EXPECT_GE(checked, 9);
 }
 
+// A label made without text (the gauge) takes its font with its first text: from then on the
+// widget asks for the size measured in that font, not in the toolkit's default.
+TEST(LabelSizes, ALabelStartedEmptyTakesItsFontWithItsText) {
+  GtkProgram p;
+  for (const Font& font : {Font{"UnBatang", 32, FontStyle::Bold, clRed},
+                           Font{"Ubuntu", 9, FontStyle::Regular, clBlack}}) {
+    auto* l = p.f.make<Label>("Essai" + std::to_string(font.height), p.f.Entree);
+    l->setFont(font);
+    l->setBounds({20, 20, 10, 10});
+    l->setAutoSize(true);
+    GtkWidget* w = p.backend.widgetOf(*l);
+    ASSERT_NE(w, nullptr);
+    l->setCaption("Niveau 3 : 12 points");
+    GtkRequisition natural{};
+    gtk_widget_set_size_request(w, -1, -1);
+    gtk_widget_size_request(w, &natural);
+    EXPECT_EQ(natural.width, measureText(font, "Niveau 3 : 12 points").width) << font.family;
+    EXPECT_EQ(natural.height, measureText(font, "Niveau 3 : 12 points").height) << font.family;
+  }
+}
+
 }  // namespace
 }  // namespace frac

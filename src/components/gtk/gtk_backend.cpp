@@ -298,9 +298,16 @@ class LabelPeer : public GtkPeer {
     switch (what) {
       case Change::Text:
         gtk_label_set_text(GTK_LABEL(outer_), displayText(l.Caption()).c_str());
+        if (fontWaiting_ && !l.Caption().empty()) {
+          applyFont(outer_, l.Font());
+          fontWaiting_ = false;
+        }
         break;
       case Change::Font:
-        applyFont(outer_, l.Font());
+        // A label without text shows nothing of its font (the gauge): it gets the font with its
+        // first text, and no face is looked up that nothing draws.
+        fontWaiting_ = l.Caption().empty();
+        if (!fontWaiting_) applyFont(outer_, l.Font());
         applyFg(outer_, l.Font().color);
         gtk_label_set_justify(GTK_LABEL(outer_), l.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
         gtk_misc_set_alignment(GTK_MISC(outer_), l.centred ? 0.5f : 0.0f, 0.0f);
@@ -317,6 +324,7 @@ class LabelPeer : public GtkPeer {
         GtkPeer::apply(what);
     }
   }
+  bool fontWaiting_ = false;
 };
 
 // ---- buttons
