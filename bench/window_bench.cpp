@@ -46,27 +46,15 @@ struct WindowSession {
     drawNow();
   }
 
-  Button* cutButton(int k) const {
-    if (Button* b = testing::cutButton(f, k)) return b;
-    throw std::invalid_argument("no button cuts in " + std::to_string(k));
-  }
+  Button* cutButton(int k) const { return &testing::requireCutButton(f, k); }
 
   // A new board of `strips` strips, then `rounds` times "Tout" and "Coupe en <cut>", drawn.
   void build(const benchmark::State& state) {
-    f.Eunite->setText(std::to_string(state.range(0)));
-    f.BitBtn6->click();
-    for (int r = 0; r < state.range(2); ++r) {
-      f.BitTout->click();
-      cutButton(static_cast<int>(state.range(1)))->click();
-    }
+    testing::buildBoard(f, state.range(0), static_cast<int>(state.range(1)), state.range(2));
     drawNow();
   }
 
-  std::uint64_t visible() const {
-    std::uint64_t v = 0;
-    for (std::uint32_t i = 1; i <= f.pieces.count(); ++i) v += f.pieces[i].visible ? 1 : 0;
-    return v;
-  }
+  std::uint64_t visible() const { return testing::visiblePieces(f); }
 };
 
 void boards(benchmark::internal::Benchmark* b) {
