@@ -7,6 +7,7 @@
  * (the fonts' configuration, one look-up per face and size, glyphs), without the program's
  * controls. */
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -76,10 +77,16 @@ static const struct Text kTexts[] = {
 };
 
 static GtkWidget* textsBox(void) {
-  GtkWidget* vbox = gtk_vbox_new(FALSE, 0);
-  GtkWidget* bar = gtk_menu_bar_new();
-  GtkWidget* fixed = gtk_fixed_new();
+  GtkWidget *vbox, *bar, *fixed;
   size_t i;
+  /* Looked up as the program looks them up: each face by its own name (the menus' "Sans" is
+   * DejaVu Sans here), the font map at the screen's resolution rather than at 96 dpi. */
+  g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", NULL);
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(pango_cairo_font_map_get_default()),
+                                      gdk_screen_get_resolution(gdk_screen_get_default()));
+  vbox = gtk_vbox_new(FALSE, 0);
+  bar = gtk_menu_bar_new();
+  fixed = gtk_fixed_new();
   gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("Fichier"));
   gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("Information"));
   gtk_box_pack_start(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
