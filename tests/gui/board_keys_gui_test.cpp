@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,39 @@ TEST_F(ThreeStrips, TabReachesEveryCommandAndTheBoardAfterTheStripCount) {
   p.key(GDK_KEY_Tab);
   p.key(GDK_KEY_Return);
   EXPECT_EQ(p.f.pieces[1].selected + p.f.pieces[2].selected + p.f.pieces[3].selected, 3);
+}
+
+// On the entry screen Tab goes round the entry panel's own controls only: the working area
+// beneath it (the cut buttons, the fields, the summary) is out of sight and out of reach. Once
+// the panel goes, Tab reaches the working area again.
+TEST(EntryScreenKeys, TabStaysOnWhatTheEntryPanelShows) {
+  GtkProgram p;
+  ASSERT_TRUE(p.waitFor([&] { return !p.backend.waitingForWidgets(); }));
+  auto focused = [&]() -> Control* {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(p.window()));
+    for (Component* c : p.f.components())
+      if (auto* ctl = dynamic_cast<Control*>(c); ctl && !dynamic_cast<Container*>(ctl))
+        if (GtkWidget* w = p.backend.widgetOf(*ctl);
+            w && focus && (w == focus || gtk_widget_is_ancestor(focus, w)))
+          return ctl;
+    return nullptr;
+  };
+  p.f.Edit2->SetFocus();
+  p.settle();
+  std::set<std::string> visited;
+  for (int i = 0; i < 16; ++i) {
+    p.key(GDK_KEY_Tab);
+    Control* c = focused();
+    ASSERT_NE(c, nullptr) << "after " << i + 1 << " Tab";
+    EXPECT_EQ(c->Parent(), p.f.Entree) << c->Name() << " has the focus on the entry screen";
+    visited.insert(c->Name());
+  }
+  EXPECT_EQ(visited,
+            (std::set<std::string>{"Edit2", "Button5", "ListBox1", "BitBtn12", "ComboBox1"}));
+  p.click(*p.f.BitBtn12);  // "Mode apprentissage": the panel goes
+  p.f.BitBtn6->SetFocus();
+  p.key(GDK_KEY_Tab);
+  EXPECT_EQ(focused(), p.f.BitBtn7);
 }
 
 TEST_F(ThreeStrips, TheMarkMovesWithTheArrowsAndSpaceSelects) {

@@ -93,6 +93,7 @@ class GtkPeer : public Peer {
           gtk_widget_show(outer_);
         else
           gtk_widget_hide(outer_);
+        coverChanged();
         break;
       case Change::Enabled:
         gtk_widget_set_sensitive(outer_, c_.Enabled());
@@ -101,6 +102,7 @@ class GtkPeer : public Peer {
         // Windowed widgets stack by their windows; one not realized yet is made on top anyway.
         if (gtk_widget_get_has_window(outer_) && outer_->window) gdk_window_raise(outer_->window);
         if (GtkWidget* parent = gtk_widget_get_parent(outer_)) gtk_widget_queue_draw(parent);
+        coverChanged();
         break;
       case Change::Hint:
         if (c_.ShowHint() && !c_.Hint().empty())
@@ -111,6 +113,11 @@ class GtkPeer : public Peer {
       default:
         break;
     }
+  }
+  // A panel that shows, hides or comes to the front changes what its siblings' focus chain
+  // passes by.
+  void coverChanged() {
+    if (dynamic_cast<Panel*>(&c_) && c_.Parent()) be_.updateFocusChain(*c_.Parent());
   }
   GtkBackend& be_;
   Control& c_;
@@ -855,6 +862,17 @@ bool drawnOnParent(const Control& c) {
   return !c.windowed() || dynamic_cast<const Button*>(&c) != nullptr;
 }
 
+// Out of sight: a visible coloured panel above the control covers its whole box (the entry panel
+// over the working area, the end panel over cut buttons).
+bool beneathPanel(const Container& parent, const Control& c) {
+  const std::vector<Control*>& cs = parent.Controls();
+  const auto at = std::find(cs.begin(), cs.end(), &c);
+  const bool onParent = drawnOnParent(c);
+  for (auto it = cs.begin(); it != cs.end(); ++it)
+    if (*it != &c && (onParent || it > at) && coveredBy(**it, c.BoundsRect())) return true;
+  return false;
+}
+
 // Nothing of the control shows when the form first appears: it is hidden, or a visible panel
 // covers its whole box and stays above it once it is built after the first frame (built then,
 // its windows go beneath every sibling built now, and it is drawn after them).
@@ -1026,17 +1044,21 @@ void GtkBackend::updateFocusChain(Container& cont) {
   if (!w || !GTK_IS_CONTAINER(w)) return;
   // Keyboard focus follows the tab order of the windowed children; equal orders keep the
   // order of creation.
+  // What a panel hides is passed by, as it is out of the pointer's reach.
   std::vector<Control*> tabbed;
+  bool any = false;
   for (Control* child : cont.Controls())
-    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) tabbed.push_back(child);
+    if (child->windowed() && child->TabOrder() >= 0 && widgetOf(*child)) {
+      any = true;
+      if (!beneathPanel(cont, *child)) tabbed.push_back(child);
+    }
+  if (!any) return;
   std::stable_sort(tabbed.begin(), tabbed.end(),
                    [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
   GList* chain = nullptr;
   for (Control* t : tabbed) chain = g_list_append(chain, widgetOf(*t));
-  if (chain) {
-    gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
-    g_list_free(chain);
-  }
+  gtk_container_set_focus_chain(GTK_CONTAINER(w), chain);
+  g_list_free(chain);
 }
 
 void GtkBackend::showForm(Form& f) {
