@@ -125,6 +125,25 @@ TEST(EntryScreenKeys, TabStaysOnWhatTheEntryPanelShows) {
   EXPECT_EQ(focused(), p.f.BitBtn7);
 }
 
+// Nor do their Alt letters reach them: on the entry screen Alt+2 presses no hidden "Coupe en 2";
+// with the panel gone it does.
+TEST(EntryScreenKeys, AltLettersPassByWhatTheEntryPanelCovers) {
+  GtkProgram p;
+  ASSERT_TRUE(p.waitFor([&] { return !p.backend.waitingForWidgets(); }));
+  int clicks = 0;
+  g_signal_connect(p.backend.widgetOf(*p.f.BitBtn7), "clicked",
+                   G_CALLBACK(+[](GtkButton*, gpointer n) { ++*static_cast<int*>(n); }), &clicks);
+  p.f.Edit2->SetFocus();
+  p.settle();
+  for (guint letter : {GDK_KEY_2, GDK_KEY_t, GDK_KEY_a}) p.key(letter, GDK_MOD1_MASK);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(p.f.Entree->Visible(), true);
+  p.key(GDK_KEY_m, GDK_MOD1_MASK);  // "Mode apprentissage", in sight
+  ASSERT_FALSE(p.f.Entree->Visible());
+  p.key(GDK_KEY_2, GDK_MOD1_MASK);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ThreeStrips, TheMarkMovesWithTheArrowsAndSpaceSelects) {
   const Snapshot before = p.snapshot();
   EXPECT_EQ(bluePixels(before), 0);

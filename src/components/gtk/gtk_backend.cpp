@@ -42,6 +42,30 @@ gint toInt(int v) {
   return static_cast<gint>(v);
 }
 
+// A visible coloured panel, which has a window of its own, covering the whole box.
+bool coveredBy(const Control& panelCandidate, const Rect& box) {
+  const auto* panel = dynamic_cast<const Panel*>(&panelCandidate);
+  return panel && panel->Visible() && panel->Color() &&
+         unite(panel->BoundsRect(), box) == panel->BoundsRect();
+}
+
+// GTK draws a button on its parent's window (its own window only takes input), like the drawn
+// controls: a sibling with a window of its own lies above it whatever their order.
+bool drawnOnParent(const Control& c) {
+  return !c.windowed() || dynamic_cast<const Button*>(&c) != nullptr;
+}
+
+// Out of sight: a visible coloured panel above the control covers its whole box (the entry panel
+// over the working area, the end panel over cut buttons).
+bool beneathPanel(const Container& parent, const Control& c) {
+  const std::vector<Control*>& cs = parent.Controls();
+  const auto at = std::find(cs.begin(), cs.end(), &c);
+  const bool onParent = drawnOnParent(c);
+  for (auto it = cs.begin(); it != cs.end(); ++it)
+    if (*it != &c && (onParent || it > at) && coveredBy(**it, c.BoundsRect())) return true;
+  return false;
+}
+
 // Base of every peer: the control, its outer widget, and the widget that takes the
 // control's size and place in the parent's fixed container.
 class GtkPeer : public Peer {
@@ -340,6 +364,12 @@ void onButtonClicked(GtkButton*, gpointer data) {
   static_cast<Button*>(data)->click();
 }
 
+// Alt and its letter do nothing to a button a panel covers: it is out of sight.
+gboolean onButtonMnemonic(GtkWidget*, gboolean, gpointer data) {
+  const auto* b = static_cast<Button*>(data);
+  return b->Parent() && beneathPanel(*b->Parent(), *b);
+}
+
 // A button paints on its parent's window, beneath every sibling with a window of its own
 // (panels, fields, lists). Its input window must lie beneath them too: GTK raises it above its
 // siblings each time the button is mapped, and a press on a panel would then reach a button that
@@ -361,6 +391,7 @@ class ButtonPeer : public GtkPeer {
   ButtonPeer(GtkBackend& be, Button& b, GtkWidget* w, GtkWidget* label)
       : GtkPeer(be, b, w), label_(label) {
     g_signal_connect(w, "clicked", G_CALLBACK(onButtonClicked), &b);
+    g_signal_connect(w, "mnemonic-activate", G_CALLBACK(onButtonMnemonic), &b);
     g_signal_connect_after(w, "map", G_CALLBACK(onButtonMap), nullptr);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), w);
   }
@@ -848,30 +879,6 @@ void GtkBackend::formGone(const Form& f) {
 }
 
 namespace {
-
-// A visible coloured panel, which has a window of its own, covering the whole box.
-bool coveredBy(const Control& panelCandidate, const Rect& box) {
-  const auto* panel = dynamic_cast<const Panel*>(&panelCandidate);
-  return panel && panel->Visible() && panel->Color() &&
-         unite(panel->BoundsRect(), box) == panel->BoundsRect();
-}
-
-// GTK draws a button on its parent's window (its own window only takes input), like the drawn
-// controls: a sibling with a window of its own lies above it whatever their order.
-bool drawnOnParent(const Control& c) {
-  return !c.windowed() || dynamic_cast<const Button*>(&c) != nullptr;
-}
-
-// Out of sight: a visible coloured panel above the control covers its whole box (the entry panel
-// over the working area, the end panel over cut buttons).
-bool beneathPanel(const Container& parent, const Control& c) {
-  const std::vector<Control*>& cs = parent.Controls();
-  const auto at = std::find(cs.begin(), cs.end(), &c);
-  const bool onParent = drawnOnParent(c);
-  for (auto it = cs.begin(); it != cs.end(); ++it)
-    if (*it != &c && (onParent || it > at) && coveredBy(**it, c.BoundsRect())) return true;
-  return false;
-}
 
 // Nothing of the control shows when the form first appears: it is hidden, or a visible panel
 // covers its whole box and stays above it once it is built after the first frame (built then,
