@@ -4,8 +4,9 @@
 # Each start prints the process's CPU time when its first frame has been drawn and its resident
 # memory after a second of idling; the medians and their ratios are printed. CPU time, not wall
 # time: the machine is shared, and waiting on the X server is not the program's work.
-# A third window, the bare one showing the entry screen's texts in their faces and sizes (GTK
-# alone, bare_window --textes), tells what those fonts cost any window: the floor for this screen.
+# A third window, the bare one showing the entry screen's texts in their faces and sizes, looked up
+# as the program looks them up (GTK alone, bare_window --textes), tells what those fonts cost a
+# window at best: the floor for this screen.
 # Run under tools/with-xvfb.sh after the bench build (make bench does both).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
