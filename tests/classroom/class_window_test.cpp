@@ -21,8 +21,8 @@ namespace {
 using testing::ClassFixture;
 using testing::folderState;
 using testing::kExpectedCsv;
-using testing::readAll;
-using testing::writeAll;
+using testing::readBytes;
+using testing::writeBytes;
 
 class ClassWindow : public ::testing::Test {
  protected:
@@ -162,10 +162,10 @@ TEST_F(ClassWindow, HistoryChartOnThePanel) {
 TEST_F(ClassWindow, RereadsTheFolder) {
   w->Joueurs->selectFromUser(indexOf("Bruno, \"le grand\""));
   const std::string bruno = fx.dossier() + "Bruno, \"le grand\"";
-  writeAll(bruno, readAll(bruno) +
-                      "\r\n3-12-24 -> Niveau 7 - Isoler une fraction inférieure à l'unité : 10 "
-                      "point(s).\r\n");
-  writeAll(fx.dossier() + "Denis", "Ton niveau :\n1\nTes résultats :\n");
+  writeBytes(bruno, readBytes(bruno) +
+                        "\r\n3-12-24 -> Niveau 7 - Isoler une fraction inférieure à l'unité : 10 "
+                        "point(s).\r\n");
+  writeBytes(fx.dossier() + "Denis", "Ton niveau :\n1\nTes résultats :\n");
   std::filesystem::remove(fx.dossier() + "Anaïs");
 
   EXPECT_FALSE(w->keyDown("F6"));
@@ -192,18 +192,19 @@ TEST_F(ClassWindow, ExportsTheFolderAsItIsNow) {
   w->Exporter->click();
   ASSERT_EQ(backend.saveQuestions.size(), 1u);
   EXPECT_EQ(backend.saveQuestions[0], "Exporter les résultats de la classe | classe.csv");
-  EXPECT_EQ(readAll(path), kExpectedCsv);
+  EXPECT_EQ(readBytes(path), kExpectedCsv);
   ASSERT_EQ(backend.messages.size(), 1u);
   EXPECT_EQ(backend.messages[0],
             "Exporté : 9 lignes dans " + path + ".\r1 fichier illisible n'a pas été exporté.");
   EXPECT_TRUE(backend.errors.empty());
 
   // A player registered since the window opened is exported too.
-  writeAll(fx.dossier() + "Denis",
-           "Ton niveau :\n2\nTes résultats :\n1-1-26 -> Niveau 1 - Fractionner une unité : 10 "
-           "point(s).\n");
+  writeBytes(fx.dossier() + "Denis",
+             "Ton niveau :\n2\nTes résultats :\n1-1-26 -> Niveau 1 - Fractionner une unité : 10 "
+             "point(s).\n");
   w->Exporter->click();
-  EXPECT_EQ(readAll(path), kExpectedCsv + "Denis,2026-01-01,1,Fractionner une unité,10,passe\r\n");
+  EXPECT_EQ(readBytes(path),
+            kExpectedCsv + "Denis,2026-01-01,1,Fractionner une unité,10,passe\r\n");
   std::filesystem::remove(fx.dossier() + "Denis");
   before = folderState(fx.dossier());
 
@@ -257,10 +258,10 @@ namespace {
 TEST(ClassWindowFolder, UnknownLevelsSortFirst) {
   testing::TempDir d;
   const std::string dossier = d.path() + "/";
-  testing::writeAll(dossier + "a", "Ton niveau :\n-2\nTes résultats :\n");
-  testing::writeAll(dossier + "b", "Ton niveau :\nneuf\nTes résultats :\n");
+  testing::writeBytes(dossier + "a", "Ton niveau :\n-2\nTes résultats :\n");
+  testing::writeBytes(dossier + "b", "Ton niveau :\nneuf\nTes résultats :\n");
   ASSERT_EQ(::symlink("nowhere", (dossier + "c").c_str()), 0);
-  testing::writeAll(dossier + "d", "Ton niveau :\n-2147483648\nTes résultats :\n");
+  testing::writeBytes(dossier + "d", "Ton niveau :\n-2147483648\nTes résultats :\n");
   HeadlessBackend backend;
   VirtualClock clock;
   Application app{backend, clock};

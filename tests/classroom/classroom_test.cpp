@@ -17,8 +17,8 @@ namespace {
 using testing::ClassFixture;
 using testing::folderState;
 using testing::kExpectedCsv;
-using testing::readAll;
-using testing::writeAll;
+using testing::readBytes;
+using testing::writeBytes;
 
 // The export of the fixture class: accents, a comma and quotes in a name, a CR LF file without
 // a final line end, damaged lines, invalid UTF-8, an unreadable file, an empty history and a
@@ -49,11 +49,11 @@ TEST(ClassCsv, CommandLineToStandardOutputAndToAFile) {
   std::fclose(err);
 
   const std::string file = fx.dir.path() + "/export.csv";
-  writeAll(file, "old content that is longer than nothing");
+  writeBytes(file, "old content that is longer than nothing");
   err = std::tmpfile();
   EXPECT_EQ(exportClass(fx.dossier(), file, stdout, err), 0);
   std::fclose(err);
-  EXPECT_EQ(readAll(file), kExpectedCsv);
+  EXPECT_EQ(readBytes(file), kExpectedCsv);
   // Read only: every player file, link and sub-folder as it was.
   EXPECT_EQ(folderState(fx.dossier()), before);
 }
@@ -135,13 +135,13 @@ TEST(PlayerRecord, Figures) {
 TEST(LoadClass, UnreadableEntriesGiveTheirReason) {
   testing::TempDir d;
   const std::string dossier = d.path() + "/";
-  writeAll(dossier + "ok", "Ton niveau :\n2\nTes résultats :\n");
+  writeBytes(dossier + "ok", "Ton niveau :\n2\nTes résultats :\n");
   ASSERT_EQ(::symlink("nowhere", (dossier + "lien").c_str()), 0);
   ASSERT_EQ(::mkfifo((dossier + "tube").c_str(), 0644), 0);
   {
     // A file past the size a player file can have (sparse: no real bytes written).
     std::filesystem::path big = dossier + "gros";
-    writeAll(big.string(), "Ton niveau :\n");
+    writeBytes(big.string(), "Ton niveau :\n");
     std::filesystem::resize_file(big, kMaxPlayerBytes + 1);
   }
   std::filesystem::create_directory(dossier + "sous-dossier");

@@ -5,26 +5,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "support/temp_dir.h"
 
 namespace frac::testing {
-
-inline std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void writeAll(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A copy of the fixture folder; dossier() ends with "/".
 class ClassFixture {
@@ -49,12 +35,12 @@ inline std::map<std::string, std::string> folderState(const std::string& dossier
     if (e.is_symlink())
       v += std::filesystem::read_symlink(e.path()).string();
     else if (e.is_regular_file())
-      v += readAll(e.path().string());
+      v += readBytes(e.path().string());
     state[e.path().string()] = v;
   }
   return state;
 }
 
-inline const std::string kExpectedCsv = readAll(FRAC_CLASS_EXPECTED_CSV);
+inline const std::string kExpectedCsv = readBytes(FRAC_CLASS_EXPECTED_CSV);
 
 }  // namespace frac::testing

@@ -210,7 +210,7 @@ TEST_F(ClassOnScreen, SelectingARowShowsTheHistory) {
 }
 
 TEST_F(ClassOnScreen, F5ReadsTheFolderAgain) {
-  testing::writeAll(fx.dossier() + "Denis", "Ton niveau :\n4\nTes résultats :\n");
+  testing::writeBytes(fx.dossier() + "Denis", "Ton niveau :\n4\nTes résultats :\n");
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom).size(), 5u);
   for (GdkEventType t : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
     ASSERT_TRUE(gdk_test_simulate_key(window()->window, -1, -1, GDK_KEY_F5,
@@ -277,7 +277,7 @@ TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
   EXPECT_EQ(watch.seen[0], "Exporter les résultats de la classe");
   EXPECT_EQ(watch.seen[1],
             "Exporté : 9 lignes dans " + path + ".\n1 fichier illisible n'a pas été exporté.");
-  EXPECT_EQ(testing::readAll(path), testing::kExpectedCsv);
+  EXPECT_EQ(testing::readBytes(path), testing::kExpectedCsv);
 }
 }  // namespace
 }  // namespace frac

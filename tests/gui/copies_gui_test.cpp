@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,14 +21,10 @@ namespace frac {
 namespace {
 
 using testing::GtkProgram;
+using testing::readBytes;
 
 std::string gShared;  // the classroom's shared data folder, made before the copies start
 int gAToB[2], gBToA[2];
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void signal(int fd) {
   const char c = 's';
@@ -141,7 +136,7 @@ TEST(TwoCopies, CopyAThenCopyB) {
     signal(gAToB[1]);
     ASSERT_TRUE(await(gBToA[0])) << "copy B loaded eve";
     a.recordRun(10);
-    EXPECT_EQ(readAll(gShared + "eve"), "Ton niveau :\n2\nTes résultats :\n" + kLineA + "\n");
+    EXPECT_EQ(readBytes(gShared + "eve"), "Ton niveau :\n2\nTes résultats :\n" + kLineA + "\n");
     signal(gAToB[1]);
     int status = 0;
     ::waitpid(gChild, &status, 0);
@@ -149,7 +144,7 @@ TEST(TwoCopies, CopyAThenCopyB) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "copy B";
   }
-  EXPECT_EQ(readAll(gShared + "eve"),
+  EXPECT_EQ(readBytes(gShared + "eve"),
             "Ton niveau :\n2\nTes résultats :\n" + kLineA + "\n" + kLineB + "\n");
 }
 

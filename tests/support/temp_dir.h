@@ -1,11 +1,15 @@
 #pragma once
-// A temporary directory removed with everything in it, and a date source that says what the
-// test tells it. No test framework needed: benchmarks use them too.
+// A temporary directory removed with everything in it, a date source that says what the test
+// tells it, and a file's bytes read and written whole. No test framework needed: benchmarks use
+// them too.
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "players/playerfile.h"
@@ -40,5 +44,20 @@ class FixedDate : public DateSource {
  private:
   Date d_;
 };
+
+// Every byte of a file; empty when it cannot be read.
+inline std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The file made anew with exactly these bytes; throws when they cannot be written.
+inline void writeBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.good()) throw std::runtime_error("cannot write " + path);
+}
 
 }  // namespace frac::testing
