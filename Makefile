@@ -8,7 +8,7 @@ ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
 export JOBS
 
-PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev \
+PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev libspeechd-dev \
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
   fonts-dejavu-core fonts-liberation fonts-unfonts-core
 TEST_PACKAGES := xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \

@@ -13,6 +13,7 @@
 #include "classroom/class_window.h"
 #include "classroom/export.h"
 #include "components/gtk/gtk_backend.h"
+#include "components/speech.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   env.dossier = options.dossier;
   env.author = FRAC_AUTHOR;
   env.contact = FRAC_CONTACT;
+  // A server named by SPEECHD_ADDRESS is someone else's to start.
+  frac::SpeechDispatcher speaker("", std::getenv("SPEECHD_ADDRESS") == nullptr);
+  env.speaker = &speaker;
+  env.readAloud = options.voixHaute;
   frac::Program program(backend, clock, env);
   program.run();
   return 0;

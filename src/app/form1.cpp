@@ -8,6 +8,7 @@ namespace frac {
 
 TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std::move(env)) {
   st.dossier = env_.dossier;
+  readAloud_ = env_.readAloud;
   setBounds({0, 0, 1167, 688});
   setCaption("Titre");
   setColor(0xFFAEF9);
@@ -48,10 +49,17 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
   MenuItem8->setEnabled(false);
   MenuItem9 = item("MenuItem9", "Fond plein écran", MenuItem8, &TForm1::MenuItem9Click);
   MenuItem10 = item("MenuItem10", "Déplaçable", MenuItem8, &TForm1::MenuItem10Click);
+  MenuVoix = item("MenuVoix", "Lecture à voix haute", MenuItem3, &TForm1::MenuVoixClick);
   MenuItem4 = item("MenuItem4", "Quitter", MenuItem3, &TForm1::MenuItem4Click);
   MenuItem1 = item("MenuItem1", "Information", nullptr, &TForm1::MenuItem1Click);
   MenuItem2 = item("MenuItem2", "A propos ...", MenuItem1, &TForm1::MenuItem2Click);
 
+  // F8 turns read-aloud mode on and off, as its menu entry does.
+  OnKeyDown = [this](Component*, const std::string& key, bool& handled) {
+    if (key != "F8") return;
+    setReadAloud(!readAloud_);
+    handled = true;
+  };
   OnCreate = [this](Component* s) { FormCreate(s); };
   OnClose = [this](Component* s, CloseAction& a) { FormClose(s, a); };
   // Ending from the error box records the level in progress as closing the window does.

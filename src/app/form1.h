@@ -12,6 +12,7 @@
 #include "board/pieces.h"
 #include "components/application.h"
 #include "components/components.h"
+#include "components/speech.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -24,6 +25,9 @@ struct Environment {
   const DateSource* today = nullptr;  // the system's local date when null
   std::string author = "";
   std::string contact = "";
+  // Where read-aloud mode speaks (none: the mode does nothing), and whether it starts on.
+  Speaker* speaker = nullptr;
+  bool readAloud = false;
 };
 
 class TForm1 : public Form {
@@ -94,6 +98,7 @@ class TForm1 : public Form {
   MenuItem* MenuItem4 = nullptr;
   MenuItem* MenuItem1 = nullptr;
   MenuItem* MenuItem2 = nullptr;
+  MenuItem* MenuVoix = nullptr;  // "Lecture à voix haute"
 
   // Made at run time: the board panel "FPanel1" while a board exists.
   Panel* Dpanel = nullptr;
@@ -193,6 +198,23 @@ class TForm1 : public Form {
   void moveMark(std::uint32_t to);
   void paintMark(cairo_t* cr, const Rect& area) const;
 
+  // ---- For a child who does not see the screen or reads with difficulty: where the focus goes
+  // after each command and what is said (form1_voice.cpp)
+  enum class Screen : std::uint8_t { Entry, Level, Run, Learning, End };
+  // The focus on the screen's first control, and the screen told.
+  void arriveOn(Screen s);
+  // Told to screen readers; also spoken in read-aloud mode when aloud.
+  void announce(std::string_view text, bool aloud = false);
+  bool readAloud() const { return readAloud_; }
+  void setReadAloud(bool on);
+  void MenuVoixClick(Component* sender);
+  // The gauge's words for screen readers: the points and the time left.
+  void gaugeWords();
+  // The time left told at the steps a child cares about, as the level clock moves on.
+  void timeStep();
+  // The outcome of "Inscrire" told.
+  void registrationTold(const std::string& nom, bool registered);
+
   const Environment& environment() const { return env_; }
   Date today() const;
 
@@ -207,6 +229,7 @@ class TForm1 : public Form {
   Rect boardDamage_;
   Environment env_;
   std::uint32_t mark_ = 0;  // the piece last marked by the keyboard
+  bool readAloud_ = false;
   std::unique_ptr<SurfaceItems> boardItems_;
 };
 

@@ -11,6 +11,7 @@ void TForm1::BitBtn1Click(Component*) {
   Label1->setCaption("Consigne.");
   if (playerFileExists(st.dossier, st.joueur)) jouer();
   effacerSelec();
+  if (!Entree->Visible()) arriveOn(Screen::Level);
 }
 
 void TForm1::commenceClick(Component*) {
@@ -26,16 +27,19 @@ void TForm1::commenceClick(Component*) {
   Timer2->setEnabled(true);
   Timer3->setEnabled(false);
   proposer();
+  arriveOn(Screen::Run);
 }
 
 void TForm1::BitBtn2Click(Component*) {
   Fini->setVisible(false);
   jouer();
+  arriveOn(Screen::Level);
 }
 
 void TForm1::BitBtn3Click(Component*) {
   Fini->setVisible(false);
   Entree->setVisible(true);
+  arriveOn(Screen::Entry);
 }
 
 void TForm1::BitBtn4Click(Component*) {
@@ -49,6 +53,7 @@ void TForm1::BitBtn12Click(Component*) {
   BitBtn6->setEnabled(true);
   Label1->setCaption("Mode apprentissage.");
   st.joueur = "null";
+  arriveOn(Screen::Learning);
 }
 
 void TForm1::ComboBox1Change(Component*) {
@@ -70,7 +75,9 @@ void TForm1::MenuItem5Click(Component*) {
     st.niveau = st.niveau - 1;
     jouer();
   }
+  const bool levelChanged = commence->Visible();
   Fini->setVisible(false);
+  if (levelChanged) arriveOn(Screen::Level);
 }
 
 void TForm1::MenuItem7Click(Component*) {
@@ -83,7 +90,9 @@ void TForm1::MenuItem7Click(Component*) {
     st.niveau = st.niveau + 1;
     jouer();
   }
+  const bool levelChanged = commence->Visible();
   Fini->setVisible(false);
+  if (levelChanged) arriveOn(Screen::Level);
 }
 
 void TForm1::MenuItem6Click(Component*) {
@@ -96,6 +105,7 @@ void TForm1::MenuItem6Click(Component*) {
   sauveResultat();
   Entree->setVisible(true);
   commence->setVisible(false);
+  arriveOn(Screen::Entry);
 }
 
 void TForm1::MenuItem4Click(Component*) {

@@ -22,9 +22,11 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   gchar* csv = nullptr;
   gboolean help = FALSE;
   gboolean classe = FALSE;
+  gboolean voixHaute = FALSE;
   GOptionEntry entries[] = {{"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
                             {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
                             {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
+                            {"voix-haute", 'v', 0, G_OPTION_ARG_NONE, &voixHaute, nullptr, nullptr},
                             {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
                             {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> ctx(
@@ -56,6 +58,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   }
   if (csv) r.options.csv = std::string(csv);
   r.options.classe = classe;
+  r.options.voixHaute = voixHaute;
   r.options.help = help;
   if (r.error.empty() && r.options.csv && !r.options.classe)
     r.error = "--csv ne s'emploie qu'avec --classe";
@@ -75,6 +78,8 @@ std::string optionsHelp() {
          "  -c, --classe           ouvre le tableau de la classe pour l'enseignant\n"
          "      --csv=FICHIER      avec --classe : exporte les résultats de la classe en CSV\n"
          "                         dans FICHIER (- pour la sortie standard), sans fenêtre\n"
+         "  -v, --voix-haute       lit à voix haute la consigne et les résultats (F8 l'active\n"
+         "                         ou l'arrête)\n"
          "  -h, --help             affiche cette aide\n";
 }
 

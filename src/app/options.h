@@ -13,6 +13,8 @@ struct Options {
   bool help = false;
   // The teacher's view of the class instead of the child's window.
   bool classe = false;
+  // Read-aloud mode on from the start (the instruction and the results spoken).
+  bool voixHaute = false;
   // With classe: write the class's results as CSV to this file ("-": standard output).
   std::optional<std::string> csv;
 };

@@ -5,10 +5,13 @@
 namespace frac {
 
 void TForm1::LeNouveau(std::int32_t n) {
+  // A board rebuilt while it has the focus keeps it: the child goes on with the keys.
+  const bool hadFocus = Dpanel && focused() == Dpanel;
   detruireTout();
   st.nbUnites = n;
   creerPanel();
   if (n != 0) creerShapes(n);
+  if (hadFocus) Dpanel->SetFocus();
 }
 
 void TForm1::creerPanel() {

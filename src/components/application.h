@@ -87,6 +87,11 @@ class Backend {
   // Labels without a widget yet are measured when first needed rather than at each caption:
   // those nothing shows at start cost nothing until then.
   virtual bool measureOnDemand() const { return false; }
+  // Something a screen reader is to say of the form (see Form::Announce).
+  virtual void announce(Form& f, const std::string& text) {
+    (void)f;
+    (void)text;
+  }
 };
 
 class Application {

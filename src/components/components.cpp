@@ -128,6 +128,17 @@ void Control::setShowHint(bool v) {
   notify(Change::Hint);
 }
 
+void Control::setAccessibleName(std::string_view n) {
+  if (n == accessibleName_) return;
+  accessibleName_ = std::string(n);
+  notify(Change::Accessible);
+}
+void Control::setAccessibleDescription(std::string_view d) {
+  if (d == accessibleDescription_) return;
+  accessibleDescription_ = std::string(d);
+  notify(Change::Accessible);
+}
+
 void Control::attachPeer(std::unique_ptr<Peer> p) {
   peer_ = std::move(p);
 }
@@ -565,6 +576,10 @@ bool Form::keyDown(const std::string& key) {
   bool handled = false;
   if (OnKeyDown) app_.dispatch([&] { OnKeyDown(this, key, handled); });
   return handled;
+}
+
+void Form::Announce(std::string_view text) {
+  if (!text.empty()) app_.backend().announce(*this, std::string(text));
 }
 
 void Form::pressReturn() {

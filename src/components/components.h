@@ -72,6 +72,7 @@ enum class Change : std::uint8_t {
   ZOrder,
   Focusable,     // a surface takes the keyboard focus, or no longer does
   SurfaceItems,  // what a surface draws may have changed (its items, their states, the focus)
+  Accessible,    // the name or description assistive technology gives the control
   Other
 };
 
@@ -156,6 +157,13 @@ class Control : public Component {
   int TabOrder() const { return tabOrder_; }
   void setTabOrder(int t) { tabOrder_ = t; }
 
+  // What a screen reader calls the control and says of it, for a control whose caption says
+  // nothing (the painted gauge); empty: the toolkit's own (the caption). Never drawn.
+  const std::string& AccessibleName() const { return accessibleName_; }
+  void setAccessibleName(std::string_view n);
+  const std::string& AccessibleDescription() const { return accessibleDescription_; }
+  void setAccessibleDescription(std::string_view d);
+
   Peer* peer() const { return peer_.get(); }
   void attachPeer(std::unique_ptr<Peer> p);
   void detachPeer() { peer_.reset(); }
@@ -195,6 +203,8 @@ class Control : public Component {
   std::string hint_;
   bool showHint_ = false;
   int tabOrder_ = -1;
+  std::string accessibleName_;
+  std::string accessibleDescription_;
   std::unique_ptr<Peer> peer_;
 };
 
@@ -459,6 +469,9 @@ class Form : public Container {
   std::function<void(Component*, const std::string& key, bool& handled)> OnKeyDown;
   // A key as the user presses it; true when OnKeyDown took it.
   bool keyDown(const std::string& key);
+  // Tells assistive technology something that changed on the window without the focus moving
+  // (a new instruction, the time left): spoken by a screen reader, never drawn.
+  void Announce(std::string_view text);
 
  private:
   void adopt(std::unique_ptr<Component> c);

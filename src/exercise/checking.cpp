@@ -1,6 +1,7 @@
 // Judging the board when "Vérifier" is pressed, and the level clock.
 #include "app/form1.h"
 #include "exercise/judge.h"
+#include "exercise/spoken.h"
 
 namespace frac {
 
@@ -21,6 +22,7 @@ void TForm1::verifier() {
     st.points = st.points + 1;
     lescore(st.points);
     app().ShowMessage("C'est bien !");
+    announce(pointsWords(st.points) + ".");
     st.ex.attente = 0;
     Timer3->setInterval(100);
     Timer3->setEnabled(true);
@@ -45,6 +47,7 @@ void TForm1::Timer2Timer(Component*) {
   st.tempsEcoule = st.tempsEcoule + 1;
   gaugeProgress(st.tempsEcoule);
   lescore(st.points);
+  timeStep();
   if (st.tempsEcoule == 100) {
     Timer2->setEnabled(false);
     Timer3->setEnabled(false);
@@ -54,6 +57,7 @@ void TForm1::Timer2Timer(Component*) {
     detruireTout();
     effacerSelec();
     sauveResultat();
+    arriveOn(Screen::End);
   }
 }
 

@@ -11,6 +11,7 @@ void TForm1::proposer() {
   if (st.activite == 1) proposerAc1();
   if (st.activite == 2) proposerAc2();
   Label1->setColor(0xB2F8C5);
+  announce(Label1->Caption(), true);
 }
 
 void TForm1::proposerAc1() {

@@ -26,6 +26,7 @@ void TForm1::lescore(std::int32_t n) {
   c.brush.style = BrushStyle::Clear;
   c.font.color = clBlack;
   c.TextOut((gauge->Width() - tw) / 2, (gauge->Height() - th) / 2, text);
+  gaugeWords();
 }
 
 void TForm1::sauveResultat() {

@@ -19,9 +19,13 @@ void TForm1::Toutdebut() {
 
 void TForm1::Button5Click(Component*) {
   const std::string nom = Edit2->Text();
-  if (!acceptableNewName(st.dossier, nom)) return;
+  if (!acceptableNewName(st.dossier, nom)) {
+    registrationTold(nom, false);
+    return;
+  }
   inscrit(nom, "1", st.dossier);
   Toutdebut();
+  registrationTold(nom, true);
 }
 
 void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::string& dir) {

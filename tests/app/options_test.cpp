@@ -54,5 +54,17 @@ TEST(Options, HelpIsFrenchAndNamesEveryOption) {
     EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 
+// Read-aloud mode starts off; --voix-haute (or -v) starts it on, and --help names it.
+TEST(Options, ReadAloud) {
+  EXPECT_FALSE(parseOptions({"fractions"}, nullptr).options.voixHaute);
+  for (const char* flag : {"--voix-haute", "-v"}) {
+    OptionsResult r = parseOptions({"fractions", flag, "--dossier", "/srv/a"}, nullptr);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.voixHaute) << flag;
+    EXPECT_EQ(r.options.dossier, "/srv/a/");
+  }
+  EXPECT_NE(optionsHelp().find("--voix-haute"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace frac

@@ -2,6 +2,7 @@
 // A fresh program on the display-less backend: its own data directory, a virtual clock, a
 // fixed date and a seeded generator. Each test makes its own.
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "components/headless/headless_backend.h"
@@ -9,12 +10,18 @@
 
 namespace frac::testing {
 
+// Read-aloud mode's speech, heard by the test.
+struct RecordingSpeaker : Speaker {
+  void say(const std::string& text) override { said.push_back(text); }
+  std::vector<std::string> said;
+};
+
 struct HeadlessProgram {
   explicit HeadlessProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011})
       : today(date),
         program(backend, clock,
                 Environment{dir.path() + "/Eleves/KOBA1/", &today, "the Fractions project",
-                            "fractions@localhost"}),
+                            "fractions@localhost", &speaker}),
         f(*program.form1) {
     program.start();
     program.app.seed(seed);
@@ -25,6 +32,7 @@ struct HeadlessProgram {
   HeadlessBackend backend;
   VirtualClock clock;
   FixedDate today;
+  RecordingSpeaker speaker;
   Program program;
   TForm1& f;
 };

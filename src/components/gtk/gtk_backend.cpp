@@ -89,7 +89,7 @@ class GtkPeer : public Peer {
   }
   void pushAll() {
     for (Change c : {Change::Bounds, Change::Font, Change::Color, Change::Text, Change::Items,
-                     Change::Hint, Change::Enabled, Change::Visible})
+                     Change::Hint, Change::Enabled, Change::Visible, Change::Accessible})
       changed(c);
   }
   void setFocus() override {
@@ -128,6 +128,15 @@ class GtkPeer : public Peer {
         if (GtkWidget* parent = gtk_widget_get_parent(outer_)) gtk_widget_queue_draw(parent);
         coverChanged();
         break;
+      case Change::Accessible: {
+        // Only a control given words of its own gets them (its accessible object made now).
+        if (c_.AccessibleName().empty() && c_.AccessibleDescription().empty()) break;
+        AtkObject* a = gtk_widget_get_accessible(outer_);
+        if (!c_.AccessibleName().empty())
+          atk_object_set_name(a, displayText(c_.AccessibleName()).c_str());
+        atk_object_set_description(a, displayText(c_.AccessibleDescription()).c_str());
+        break;
+      }
       case Change::Hint:
         if (c_.ShowHint() && !c_.Hint().empty())
           gtk_widget_set_tooltip_text(outer_, displayText(c_.Hint()).c_str());
@@ -248,7 +257,9 @@ class ContainerPeer : public GtkPeer {
   }
   ~ContainerPeer() override {
     // The container is already gone when its widget is destroyed: a focus-out sent then (the
-    // board destroyed while it has the focus) must not reach it.
+    // board destroyed while it has the focus), or a reader asking the board's accessible
+    // object, must not reach it.
+    if (outer_) surfaceGone(outer_);
     if (outer_)
       g_signal_handlers_disconnect_matched(outer_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                            &control());
@@ -649,8 +660,13 @@ class MemoPeer : public GtkPeer {
           if (i) all += '\n';
           all += displayText(m.Lines()[i]);
         }
-        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(outer_)), all.c_str(),
-                                 static_cast<gint>(all.size()));
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(outer_));
+        gtk_text_buffer_set_text(buffer, all.c_str(), static_cast<gint>(all.size()));
+        // The cursor at the start, where reading the text down begins (setting the text leaves
+        // it at the end).
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        gtk_text_buffer_place_cursor(buffer, &start);
         break;
       }
       case Change::Font:

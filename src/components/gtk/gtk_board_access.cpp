@@ -415,12 +415,17 @@ gboolean syncLater(gpointer data) {
 GtkWidget* newSurfaceWidget(Container& c) {
   GtkWidget* w = GTK_WIDGET(g_object_new(frac_surface_get_type(), nullptr));
   g_object_set_data(G_OBJECT(w), kContainerKey, &c);
-  // The container goes before its widget: from then on the accessible object shows nothing.
+  // Should the container go without telling (surfaceGone), the accessible object still shows
+  // nothing from the widget's destruction on.
   g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget* self, gpointer) {
                      g_object_set_data(G_OBJECT(self), kContainerKey, nullptr);
                    }),
                    nullptr);
   return w;
+}
+
+void surfaceGone(GtkWidget* surface) {
+  g_object_set_data(G_OBJECT(surface), kContainerKey, nullptr);
 }
 
 void surfaceItemsChanged(GtkWidget* surface) {

@@ -28,8 +28,11 @@ class HeadlessBackend : public Backend {
     return saveAnswer;
   }
 
-  std::vector<std::string> messages;  // every message box shown, in order
-  std::vector<std::string> errors;    // every error box shown
+  void announce(Form&, const std::string& text) override { announcements.push_back(text); }
+
+  std::vector<std::string> messages;       // every message box shown, in order
+  std::vector<std::string> announcements;  // every announcement to screen readers, in order
+  std::vector<std::string> errors;         // every error box shown
   // Runs while a message box is open, before it is closed with OK.
   std::function<void(const std::string&)> whileMessageOpen;
   bool answerErrorsWithOk = true;

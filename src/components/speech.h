@@ -1,0 +1,34 @@
+#pragma once
+// Speaking texts aloud, for a child who reads with difficulty: the instruction, the verdict.
+#include <memory>
+#include <string>
+
+namespace frac {
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Queues a French text to be spoken; returns at once, whatever the speech service does.
+  virtual void say(const std::string& text) = 0;
+};
+
+// speech-dispatcher, the desktop's speech service (the one screen readers use). It connects
+// and speaks on a thread of its own, so that a missing, stuck or silent server never holds the
+// window: texts that pile up while the server does not answer are dropped but the latest few,
+// and a missing server is tried again at the next text. Nothing connects before the first text.
+class SpeechDispatcher : public Speaker {
+ public:
+  // socket: the server's Unix socket; empty for speech-dispatcher's own default
+  // (SPEECHD_ADDRESS, else the user's socket). autospawn: start the server when none answers, as
+  // the desktop's clients do.
+  explicit SpeechDispatcher(std::string socket = "", bool autospawn = true);
+  ~SpeechDispatcher() override;
+  void say(const std::string& text) override;
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace frac
