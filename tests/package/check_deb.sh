@@ -62,6 +62,7 @@ for d in libgtk2.0-0 libgmp10 libc6 fonts-dejavu-core fonts-liberation; do
   grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 [ "$(field Recommends)" = fonts-unfonts-core ] || fail "Recommends: $(field Recommends)"
+[ "$(field Suggests)" = speech-dispatcher ] || fail "Suggests: $(field Suggests)"
 # Every dependency names a package this Debian has: apt would install it (simulated only).
 apt-get -s -q install "$(realpath "$deb")" >"$work/apt.log" 2>&1 ||
   { fail "apt-get cannot install the package:"; cat "$work/apt.log" >&2; }
