@@ -440,8 +440,8 @@ TEST_F(Story, FromRegistrationToQuittingDuringARun) {
   EXPECT_EQ(p.messages.size(), run.size() + 1 + 3);
 }
 
-// Anne is chosen; Paul registers. The roster then shows its prompt again, and "Jouer" must not
-// play Anne: her file stays as it was until Paul, chosen in his turn, plays into his own.
+// Anne is chosen; Zoé registers. The roster then shows its prompt again, and "Jouer" must not
+// play Anne: her file stays as it was, and Paul, chosen next, plays into his own file.
 TEST_F(Story, ARegistrationLetsGoOfThePlayerChosenBefore) {
   const std::string anneLine = "14-12-08 -> Niveau 3 - Fractionner une unité : 4 point(s).";
   const std::string anne = "Ton niveau :\n3\nTes résultats :\n" + anneLine + "\n";
