@@ -716,8 +716,7 @@ TEST(Recording, FailedWriteCancelledEndsTheProgram) {
 // Both lines stay, in the order recorded, and the second pass builds on the first.
 TEST(Recording, TwoCopiesOfTheProgramOnOnePlayer) {
   Game a;
-  Game b;
-  b.f.st.dossier = a.dossier();  // one shared data folder
+  Game b(1, {5, 3, 2011}, a.dossier());  // one shared data folder
   a.addPlayerFile("Léa", playerFile("3"));
   a.choose("Léa");
   b.choose("Léa");
