@@ -68,7 +68,7 @@ void TForm1::timeStep() {
 void TForm1::registrationTold(const std::string& nom, bool registered) {
   if (registered)
     announce(nom + " est inscrit.");
-  else if (!nom.empty() && playerFileExists(st.dossier, nom))
+  else if (!nom.empty() && playerFileExists(env_.dossier, nom))
     announce(nom + " est déjà inscrit.");
   else
     announce("Ce nom ne peut pas être inscrit.");
