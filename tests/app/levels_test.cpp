@@ -1,4 +1,6 @@
 // Applying the level table to the window, resetting the working screen, preparing a run.
+#include "exercise/levels.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,7 +8,6 @@
 #include <utility>
 
 #include "app/game.h"
-#include "exercise/levels.h"
 
 namespace frac {
 namespace {
@@ -54,11 +55,11 @@ struct LevelCase {
 // Applied one after another on one window, in an order where every row follows one that
 // shows what it must hide (or hides what it must show), so that nothing is left over.
 constexpr LevelCase kLevels[] = {
-    {6, 6}, {1, 1}, {7, 7}, {2, 2}, {8, 8}, {3, 3}, {9, 9}, {4, 4}, {10, 10}, {5, 5},
-    {11, 10},  // a passed level 10
-    {0, 1},    // from an edited file
-    {12, 10},  //
-    {-3, 1},   //
+    {6, 6},   {1, 1}, {7, 7},   {2, 2}, {8, 8},   {3, 3},
+    {9, 9},   {4, 4}, {10, 10}, {5, 5}, {11, 10},  // a passed level 10
+    {0, 1},                                        // from an edited file
+    {12, 10},                                      //
+    {-3, 1},                                       //
 };
 
 TEST(LevelTable, AppliedRowByRow) {

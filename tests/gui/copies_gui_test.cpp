@@ -31,7 +31,9 @@ void signal(int fd) {
   (void)!::write(fd, &c, 1);
 }
 // The other copy's signal, within the deadline.
-bool await(int fd) { return testing::readByteBefore(fd); }
+bool await(int fd) {
+  return testing::readByteBefore(fd);
+}
 
 int askedPieces(const std::string& instruction) {
   const std::string head = " Coupe une bande unité en ", tail = " morceaux identiques.";
