@@ -3,7 +3,8 @@ speech read back from its debug log.
 
 Orca refuses to start while another Orca of the same user runs anywhere on the machine. Checks
 of this project running at once (several test sessions on one machine) take turns through a
-lock that goes with the process holding it; any other Orca is named in a failure message.
+lock that goes with the process holding it; any other Orca that does not end within a minute
+is named in a failure message.
 """
 import contextlib
 import os
@@ -15,6 +16,7 @@ from atspi_support import stop, wait_for
 from speech_server import speech_server
 
 SAID = "SPEECH OUTPUT: "
+OTHERS_DEADLINE = 60.0
 
 
 def other_orcas():
@@ -78,12 +80,17 @@ def orca(folder, ready=bool, deadline=60.0):
     speech server; yields once what it has said satisfies ready (by default: once it has said
     anything). Orca's own output goes to this check's output."""
     with screen_reader_turn():
+        # Another program's check may be ending its own Orca: give it a moment.
+        end = time.monotonic() + OTHERS_DEADLINE
+        while other_orcas() and time.monotonic() < end:
+            time.sleep(0.2)
         others = other_orcas()
         if others:
             raise SystemExit(
                 "FAIL: another screen reader of this user is running, and Orca starts only "
-                "when it is alone: %s. End it (or run the tests as another user)."
-                % "; ".join("pid %d: %s" % o for o in others))
+                "when it is alone: %s. It did not end in %g s: end it (or run the tests as "
+                "another user)." % ("; ".join("pid %d: %s" % o for o in others),
+                                    OTHERS_DEADLINE))
         with speech_server() as speech:
             home = os.path.join(folder, "home")
             os.makedirs(home, exist_ok=True)

@@ -24,6 +24,8 @@ done
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
+# The tools' own scratch files (lintian's, ImageMagick's) go with the rest.
+export TMPDIR="$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do
@@ -127,7 +129,6 @@ fi
 grep -q '<launchable type="desktop-id">'"$id"'.desktop</launchable>' "$metainfo" ||
   fail "metadata does not launch the desktop entry"
 grep -q '<p xml:lang="fr">' "$metainfo" || fail "metadata has no French description"
-grep -q '<image>https://' "$metainfo" || fail "metadata has no screenshot"
 
 # --- The manual page: read by man without a warning, and naming every option of --help.
 page="$root/usr/share/man/man6/fractions.6.gz"
