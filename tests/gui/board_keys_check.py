@@ -90,13 +90,22 @@ class Session:
         return None
 
     def tab_to(self, wanted, what, back=False):
-        """Tab (or Shift+Tab) until the focused object satisfies wanted."""
-        for _ in range(40):
-            node = wait_for(lambda: self.focused() or "none", "a focused object", 5)
-            if node != "none" and wanted(node):
+        """Tab (or Shift+Tab) until the focused object satisfies wanted. After each press the
+        focus is given time to move, so that a slow program is not tabbed past the target."""
+        node = wait_for(self.focused, "a focused object", 5)
+        for _ in range(60):
+            if wanted(node):
                 return node
             key("shift+Tab" if back else "Tab")
-            time.sleep(0.1)
+            before = node
+
+            def moved():
+                now = self.focused()
+                return now if now is not None and now != before else None
+            try:
+                node = wait_for(moved, "the focus to move", 5)
+            except SystemExit:
+                node = wait_for(self.focused, "a focused object", 5)
         raise SystemExit("FAIL: Tab never reached " + what)
 
     def button(self, name, back=False):
