@@ -11,8 +11,11 @@ export JOBS
 PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev libspeechd-dev \
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
   fonts-dejavu-core fonts-liberation fonts-unfonts-core
-TEST_PACKAGES := xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
-  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca
+# The screen-reader test runs its own speech server: the espeak-ng module playing into ALSA's
+# "null" device through the server's ALSA plugin (no sound card or sound server needed).
+TEST_PACKAGES := python3 xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
+  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca speech-dispatcher \
+  speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins libasound2
 
 .PHONY: run test bench deps test-deps build build-test format format-check fuzz clean
 

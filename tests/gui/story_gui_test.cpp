@@ -467,7 +467,8 @@ TEST_F(Story, ARegistrationLetsGoOfThePlayerChosenBefore) {
   EXPECT_EQ(listRows(p, *f.ListBox1), std::vector<std::string>{});
   p.click(*f.BitBtn1);
   EXPECT_TRUE(p.widgetShowing(*f.Entree)) << "nobody is chosen: the entry panel stays";
-  EXPECT_FALSE(p.widgetShowing(*f.commence));
+  p.key(GDK_KEY_Return);  // "Commencer" lies under the panel: no run starts there
+  EXPECT_FALSE(f.Timer2->Enabled());
   ASSERT_TRUE(p.chooseMenu({"Fichier", "Changer de joueur"}));
   EXPECT_EQ(readFile(p.dossier() + "anne"), anne);
 

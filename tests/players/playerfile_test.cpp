@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "components/strtoint.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace frac {
@@ -60,8 +61,7 @@ template <typename Body>
 int inChild(Body body) {
   pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int status = testing::waitChild(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
@@ -434,8 +434,7 @@ TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
   writeBytes(path, old);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = rewriteInChild();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  int status = testing::waitChild(pid);
   auto duration = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(readBytes(path), next);
@@ -764,14 +763,12 @@ struct PausedWriter {
       }
       ::_exit(0);
     }
-    char c;
-    EXPECT_EQ(::read(toParent[0], &c, 1), 1) << "the writer reached its step";
+    EXPECT_TRUE(testing::readByteBefore(toParent[0])) << "the writer reached its step";
   }
   int finish() {
     char c = 'g';
     (void)!::write(toChild[1], &c, 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = testing::waitChild(pid);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -867,8 +864,7 @@ TEST_F(PlayerDir, TwoCopiesRecordingForOnePlayer) {
   ::close(start[0]);
   ::close(start[1]);  // both copies start now
   for (pid_t pid : copies) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = testing::waitChild(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
 
