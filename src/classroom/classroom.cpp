@@ -98,13 +98,15 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   return p;
 }
 
-std::string readPlayerBytes(const std::string& path) {
-  // The players' own reader: read only, never blocking, regular files up to the same limit.
-  // Its causes are worded for the view's columns.
+std::string readPlayerBytes(const std::string& dossier, const std::string& name) {
+  // The players' own reader: read only, never blocking, regular files up to the same limit,
+  // no link out of the folder. Its causes are worded for the view's columns.
   try {
-    return readFile(path);
+    return readPlayerFile(dossier, name);
   } catch (const IoError& e) {
     switch (e.error()) {
+      case EXDEV:
+        fail("lien vers un fichier hors du dossier des joueurs");
       case EINVAL:
         fail("ce n'est pas un fichier ordinaire");
       case EFBIG:
@@ -123,7 +125,7 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
     return p;
   }
   try {
-    return playerFromBytes(name, readPlayerBytes(dossier + name));
+    return playerFromBytes(name, readPlayerBytes(dossier, name));
   } catch (const ReadError& e) {
     PlayerRecord p;
     p.name = name;

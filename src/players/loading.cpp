@@ -29,7 +29,7 @@ void loadPlayer(TForm1& f, const std::string& nom) {
   f.st.joueur = nom;
   if (!playerFileExists(f.st.dossier, nom)) return;
   try {
-    showPlayer(f, readFile(f.st.dossier + nom));
+    showPlayer(f, readPlayerFile(f.st.dossier, nom));
   } catch (const IoError& e) {
     f.st.joueur = "null";
     f.BitBtn1->setEnabled(false);

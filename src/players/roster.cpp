@@ -2,11 +2,17 @@
 #include <stdexcept>
 
 #include "app/form1.h"
+#include "players/names.h"
 
 namespace frac {
 
 void TForm1::Toutdebut() {
-  makeDataDirectory(st.dossier);
+  // Said at once, at start-up: not at the first registration, with a wrong cause.
+  if (std::string why = makeDataDirectory(st.dossier); !why.empty()) {
+    ComboBox1->ItemsClear();
+    ComboBox1->setText("Qui joue ?");
+    throw std::runtime_error(why);
+  }
   // Left by a copy of the program that was killed while writing; never listed anyway.
   removeStaleTemporaries(st.dossier);
   ComboBox1->ItemsClear();
@@ -18,9 +24,14 @@ void TForm1::Toutdebut() {
 }
 
 void TForm1::Button5Click(Component*) {
-  const std::string nom = Edit2->Text();
-  if (!acceptableNewName(st.dossier, nom)) return;
-  inscrit(nom, "1", st.dossier);
+  const std::string typed = Edit2->Text();
+  // Said to the child; the name stays typed in the box to be mended.
+  if (std::string why = newNameRefusal(st.dossier, typed, ComboBox1->Items()); !why.empty()) {
+    app().ShowMessage(why);
+    return;
+  }
+  // Registered in the composed form, the one names are compared in.
+  inscrit(nameKey(typed), "1", st.dossier);
   Toutdebut();
 }
 
