@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <cerrno>
-#include <charconv>
 
 #include "players/playerfile.h"
 
@@ -11,38 +10,8 @@ namespace frac {
 
 namespace {
 
-// The system's reason for a read failure, said to a teacher.
-std::string frenchReason(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-      return "accès refusé";
-    case ENOENT:
-      return "fichier introuvable";
-    case ELOOP:
-      return "lien symbolique en boucle";
-    case EISDIR:
-      return "c'est un dossier";
-    case EIO:
-      return "erreur d'entrée-sortie";
-    case ENAMETOOLONG:
-      return "nom trop long";
-    default:
-      return "erreur de lecture (" + std::string(g_strerror(err)) + ")";
-  }
-}
-
 [[noreturn]] void fail(const std::string& reason) {
   throw ReadError(reason);
-}
-
-std::optional<std::int32_t> decimal(std::string_view s) {
-  if (s.ends_with('\r')) s.remove_suffix(1);
-  std::int32_t v = 0;
-  if (s.empty()) return std::nullopt;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -86,7 +55,7 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   std::vector<std::string> lines = splitLines(bytes);
   if (lines.size() >= 2) {
     p.levelText = lines[1];
-    p.niveau = decimal(lines[1]);
+    p.niveau = readLevel(lines[1]);
   }
   for (std::size_t i = 3; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
@@ -99,21 +68,12 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
 }
 
 std::string readPlayerBytes(const std::string& dossier, const std::string& name) {
-  // The players' own reader: read only, never blocking, regular files up to the same limit,
-  // no link out of the folder. Its causes are worded for the view's columns.
+  // The players' own reader: read only, never blocking, regular files up to the same limit, no
+  // link out of the folder; its causes worded as the child's program words them.
   try {
     return readPlayerFile(dossier, name);
   } catch (const IoError& e) {
-    switch (e.error()) {
-      case EXDEV:
-        fail("lien vers un fichier hors du dossier des joueurs");
-      case EINVAL:
-        fail("ce n'est pas un fichier ordinaire");
-      case EFBIG:
-        fail("fichier trop grand");
-      default:
-        fail(frenchReason(e.error()));
-    }
+    fail(e.cause());
   }
 }
 
@@ -121,7 +81,7 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
   if (!designatesPlayerFile(dossier, name)) {
     PlayerRecord p;
     p.name = name;
-    p.error = "nom trop long";
+    p.error = frenchCause(ENAMETOOLONG);
     return p;
   }
   try {

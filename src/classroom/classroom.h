@@ -23,7 +23,7 @@ struct PlayerRecord {
   std::string name;
   // Why the file could not be read, in French; empty when it was read.
   std::string error;
-  // Line 2 as written, and as a level when it is a decimal integer.
+  // Line 2 as written, and as a level when the game reads it as one (readLevel).
   std::string levelText;
   std::optional<std::int32_t> niveau;
   // Lines 4 and after, in file order; empty lines are no results and are left out.

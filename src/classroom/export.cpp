@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "classroom/classroom.h"
@@ -10,27 +11,46 @@ namespace frac {
 
 namespace {
 
+// The system error behind a file error of GLib, for its French wording.
+int systemError(const GError* err) {
+  if (!err || err->domain != G_FILE_ERROR) return 0;
+  switch (err->code) {
+    case G_FILE_ERROR_ACCES:
+      return EACCES;
+    case G_FILE_ERROR_PERM:
+      return EPERM;
+    case G_FILE_ERROR_NOENT:
+      return ENOENT;
+    case G_FILE_ERROR_NOTDIR:
+      return ENOTDIR;
+    case G_FILE_ERROR_ISDIR:
+      return EISDIR;
+    case G_FILE_ERROR_NOSPC:
+      return ENOSPC;
+    case G_FILE_ERROR_ROFS:
+      return EROFS;
+    case G_FILE_ERROR_NAMETOOLONG:
+      return ENAMETOOLONG;
+    case G_FILE_ERROR_LOOP:
+      return ELOOP;
+    case G_FILE_ERROR_IO:
+      return EIO;
+    case G_FILE_ERROR_NOMEM:
+      return ENOMEM;
+    case G_FILE_ERROR_MFILE:
+      return EMFILE;
+    case G_FILE_ERROR_NFILE:
+      return ENFILE;
+    case G_FILE_ERROR_INVAL:
+      return EINVAL;
+    default:
+      return 0;
+  }
+}
+
 std::string frenchReason(const GError* err) {
-  if (!err) return "erreur inconnue";
-  if (err->domain == G_FILE_ERROR) switch (err->code) {
-      case G_FILE_ERROR_ACCES:
-      case G_FILE_ERROR_PERM:
-        return "accès refusé";
-      case G_FILE_ERROR_NOENT:
-      case G_FILE_ERROR_NOTDIR:
-        return "dossier introuvable";
-      case G_FILE_ERROR_ISDIR:
-        return "c'est un dossier";
-      case G_FILE_ERROR_NOSPC:
-        return "disque plein";
-      case G_FILE_ERROR_ROFS:
-        return "support en lecture seule";
-      case G_FILE_ERROR_NAMETOOLONG:
-        return "nom trop long";
-      default:
-        break;
-    }
-  return std::string("erreur d'écriture (") + err->message + ")";
+  if (int e = systemError(err)) return frenchCause(e);
+  return std::string("erreur d'écriture (") + (err ? err->message : "inconnue") + ")";
 }
 
 }  // namespace

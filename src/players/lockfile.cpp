@@ -91,7 +91,14 @@ constexpr char kRecordInDirectory[] = "/proprietaire";
 // The record of the lock at path: the file itself, or the record inside a lock directory.
 int readLock(const std::string& path, std::string& text) {
   int err = readFresh(path, text, 4096, false);
-  if (err == EISDIR) err = readFresh(path + kRecordInDirectory, text, 4096, false);
+  if (err == EISDIR) {
+    // A lock directory whose record is not written yet: there, with an empty record.
+    err = readFresh(path + kRecordInDirectory, text, 4096, false);
+    if (err == ENOENT) {
+      text.clear();
+      err = 0;
+    }
+  }
   return err;
 }
 
@@ -228,6 +235,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
       directory + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
   bool exclusive = false;
   for (int wait = 1;; wait = std::min(wait * 2, 50)) {
+    if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(1)) return EAGAIN;
     int err = 0;
     struct timespec now {};
     bool haveNow = false;
@@ -288,7 +296,13 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
       // Broken by a rename to a name of ours: of two copies breaking it, one gets ENOENT.
       const std::string aside =
           directory + std::string(kPrefix) + temporaryTag(self) + "perime-" + self.token;
-      if (::rename(lockPath.c_str(), aside.c_str()) == 0) {
+      if (::rename(lockPath.c_str(), aside.c_str()) != 0) {
+        // Not broken (another copy broke it first, or the share refuses): looked at again.
+        if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        continue;
+      }
+      {
         std::string moved;
         if (readLock(aside, moved) == 0 && moved != text) {
           // Between our look and the rename another copy broke it and took it afresh: that

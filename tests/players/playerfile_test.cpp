@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -177,14 +178,39 @@ TEST(ParseLevel, Table) {
     const char* text;
     std::int32_t value;
   };
-  const Accepted accepted[] = {{"1", 1},   {"12", 12}, {" 3 ", 3},
-                               {"+4", 4},  {"-3", -3}, {"2147483647", 2147483647},
-                               {"007", 7}, {"\t5", 5}};
+  const Accepted accepted[] = {{"1", 1},
+                               {"12", 12},
+                               {" 3 ", 3},
+                               {" 3", 3},
+                               {"3 ", 3},
+                               {"+3", 3},
+                               {"+4", 4},
+                               {"-3", -3},
+                               {"007", 7},
+                               {"\t5", 5},
+                               {"5\t", 5},
+                               {"2147483647", 2147483647},
+                               {"-2147483648", -2147483648LL}};
   for (const Accepted& a : accepted) {
     EXPECT_EQ(parseLevel(a.text), a.value) << a.text;
+    EXPECT_EQ(readLevel(a.text), a.value) << a.text;
   }
-  const char* rejected[] = {"", "abc", "3.5", "2147483648", "99999999999", "1 2", "+", "4a"};
+  const char* rejected[] = {"",
+                            "abc",
+                            "3.5",
+                            "2147483648",
+                            "-2147483649",
+                            "99999999999",
+                            "1 2",
+                            "+",
+                            "4a",
+                            " ",
+                            "+-3",
+                            "\xc2\xa0"
+                            "3",
+                            "3\v"};
   for (const char* text : rejected) {
+    EXPECT_FALSE(readLevel(text)) << text;
     try {
       parseLevel(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
@@ -778,8 +804,8 @@ TEST_F(PlayerDir, RecordingThatWouldCrossTheLimitIsRefused) {
       EXPECT_EQ(fs::file_size(dossier_ + "Léa"), kMaxPlayerFileBytes);
     } else {
       EXPECT_EQ(cause,
-                "le fichier de ce joueur a atteint la taille permise (16 Mo) : le résultat n'y "
-                "est pas ajouté et le fichier reste tel quel");
+                "le fichier a atteint la taille permise (16 Mo) : rien n'y est ajouté et il reste "
+                "tel quel");
       EXPECT_EQ(fs::file_size(dossier_ + "Léa"), kMaxPlayerFileBytes - c.room);
     }
     EXPECT_NO_THROW(readPlayerFile(dossier_, "Léa")) << "still loadable";
@@ -1003,6 +1029,39 @@ TEST(SharedFolder, WriterRunningAsAnotherUser) {
     EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u);
     EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"Léa"});
   }
+}
+
+// The one French wording of system errors, the child's program and the teacher's view alike.
+TEST(FrenchCause, Table) {
+  const std::pair<int, const char*> cases[] = {
+      {EACCES, "droits insuffisants"},
+      {EPERM, "droits insuffisants"},
+      {ENOSPC, "plus de place sur le disque"},
+      {EDQUOT, "plus de place sur le disque"},
+      {ENOENT, "le fichier ou son dossier n'existe plus"},
+      {EISDIR, "c'est un dossier, pas un fichier de joueur"},
+      {EINVAL, "ce n'est pas un fichier ordinaire"},
+      {ENAMETOOLONG, "nom de fichier trop long"},
+      {EROFS, "le disque est en lecture seule"},
+      {ESTALE,
+       "le fichier a été remplacé ou effacé sur le serveur pendant qu'on s'en servait (dossier "
+       "partagé)"},
+      {ETIMEDOUT, "le serveur du dossier partagé ne répond plus à temps (réseau)"},
+      {ENOTCONN, "le dossier partagé ne répond plus (réseau)"},
+      {EBUSY,
+       "le dossier partagé refuse de remplacer ou d'effacer un fichier qu'un poste a encore "
+       "ouvert"},
+      {ENOLCK, "le dossier partagé ne sait pas verrouiller ses fichiers"},
+      {EIO, "erreur de lecture ou d'écriture du disque ou du dossier partagé (réseau)"},
+      {EFBIG, "fichier trop gros : le système ou le dossier partagé n'en permet pas de si gros"},
+      {ENOTDIR, "le chemin du dossier des joueurs passe par un fichier qui n'est pas un dossier"},
+      {EAGAIN, kLockTimeoutCause},
+      // Never a bare number: the error's name, for the technician.
+      {EDOM, "erreur inattendue du système de fichiers (EDOM)"},
+  };
+  for (const auto& [err, words] : cases) EXPECT_EQ(frenchCause(err), words) << err;
+  const IoError e("/d/Léa", frenchCause(EACCES), EACCES);
+  EXPECT_EQ(std::string(e.what()), "Fichier « /d/Léa » : droits insuffisants.");
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ Mounts& mounts() {
   return m;
 }
 
+// Two processes writing through smbnetfs at once were seen to leave a request of the mount
+// unanswered for good (the process waits in the kernel for the FUSE daemon): the races are
+// run on sshfs only until a client that holds is found.
+void skipRacesOnSmb() {
+  if (mounts().kind == "smb")
+    GTEST_SKIP() << "smbnetfs leaves a request unanswered under two writers";
+}
+
 std::string fresh(const std::string& path) {
   std::string bytes;
   EXPECT_EQ(readFresh(path, bytes, kMaxPlayerFileBytes), 0) << path;
@@ -161,6 +169,7 @@ TEST_F(SharedFolder, ReadsSeeWhatTheOtherMountJustWrote) {
 
 // The lock file alone keeps a read-modify-write of each mount from overlapping the other's.
 TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
+  skipRacesOnSmb();
   writeFileAtomically(a_ + "compte", "0");
   const std::string lockName = lockNameFor("compte");
   auto work = [&](const std::string& dir) {
@@ -186,6 +195,7 @@ TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
 
 // Two copies, one per mount, record 60 results each for one player at once.
 TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
+  skipRacesOnSmb();
   writeFileAtomically(a_ + "eve", kNewPlayer);
   const int count = 60;
   int start[2];
@@ -217,6 +227,7 @@ TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
 // copy is there once, the file stays whole, and what the killed one left behind (a lock, a
 // temporary file) is cleared.
 TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
+  skipRacesOnSmb();
   writeFileAtomically(a_ + "eve", kNewPlayer);
   const int count = 40;
   int start[2];
@@ -258,6 +269,7 @@ TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
 // Two copies, one per mount, register the same 25 names at once: each name is registered
 // once, whole, and the other copy is told it is taken.
 TEST_F(SharedFolder, RegistrationRace) {
+  skipRacesOnSmb();
   const int count = 25;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);

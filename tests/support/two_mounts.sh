@@ -53,7 +53,13 @@ stopAll() {
     [ -f "$pidfile" ] || continue
     local pid
     pid=$(head -n1 "$pidfile" | tr -dc 0-9)
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    if [ -n "$pid" ]; then
+      # smbd serves each client from a child of its own.
+      for child in $(pgrep -P "$pid" 2>/dev/null); do kill "$child" 2>/dev/null || true; done
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
     rm -f "$pidfile"
   done
 }

@@ -1,7 +1,6 @@
 // Applying the level table, resetting the working screen, and preparing a level run.
-#include "exercise/levels.h"
-
 #include "app/form1.h"
+#include "exercise/levels.h"
 
 namespace frac {
 
