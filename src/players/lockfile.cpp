@@ -252,6 +252,11 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
           if (readLock(lockPath, text) == 0 && text == record) err = 0;
         }
       }
+      // sshfs answers EPERM, not EEXIST, for a link onto a name that exists: then it is busy.
+      if (linkRefused(err)) {
+        struct stat st;
+        if (::lstat(lockPath.c_str(), &st) == 0) err = EEXIST;
+      }
       if (err == EEXIST) haveNow = serverNow(unique, now);
       ::unlink(unique.c_str());
       if (linkRefused(err)) exclusive = true;
