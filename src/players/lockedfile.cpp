@@ -409,7 +409,13 @@ constexpr char kLockLostCause[] =
 std::string readFileInside(const std::string& folder, const std::string& path) {
   // A symbolic link leading out of the folder would show and let a child play another file;
   // refused here as the rewrite refuses it.
-  const Target target = resolveTarget(folder, path);
+  Target target;
+  try {
+    target = resolveTarget(folder, path);
+  } catch (const IoError& e) {
+    // A link to nowhere reads as a missing file does.
+    if (e.error() != ENOENT) throw;
+  }
   // Not seen: a network client may answer so for a moment; the read looks again.
   return readFile(target.exists ? target.path : path);
 }

@@ -189,7 +189,9 @@ std::string makeDataDirectory(const std::string& dossier) {
   if (g_mkdir_with_parents(dossier.c_str(), 0777) == 0) return {};
   const int err = errno;
   struct stat st;
-  if (::stat(dossier.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+  std::string bare = dossier;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  if (::stat(bare.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return shown + " est un fichier, pas un dossier : aucun joueur ne peut y être inscrit.";
   return shown + " ne peut pas être créé : " + frenchCause(err) + ".";
 }

@@ -82,7 +82,7 @@ const Refusal kRefusals[] = {
        g.registerPlayer("Zoé");
        return std::string("Zoe\u0301");
      },
-     "« Zoé » est déjà inscrit"},
+     "s'écrit de la même façon est déjà inscrit : « Zoé »"},
     {"the NFC form of an NFD file put there by hand",
      [](Game& g) {
        g.addPlayerFile("Zoe\u0301", "Ton niveau :\n1\nTes résultats :\n");
@@ -119,7 +119,7 @@ TEST(Registration, RefusalsSayWhyAndLeaveEverythingAsItWas) {
 // says it is the folder.
 TEST(Registration, FolderPathTooLongForAnyName) {
   testing::TempDir tmp;
-  const std::string longFolder = tmp.path() + "/" + std::string(250 - tmp.path().size(), 'd') + "/";
+  const std::string longFolder = tmp.path() + "/" + std::string(254 - tmp.path().size(), 'd') + "/";
   Game g(1, {5, 3, 2011}, longFolder);
   g.f.Edit2->setText("Léa");
   g.f.Button5->click();
