@@ -23,9 +23,9 @@ void showPlayer(TForm1& f, const PlayerView& v) {
 }  // namespace
 
 void TForm1::Toutdebut() {
+  DirectoryListing listing = prepareRoster(env_.dossier);
   ComboBox1->ItemsClear();
   ComboBox1->setText("Qui joue ?");
-  DirectoryListing listing = prepareRoster(env_.dossier);
   for (const std::string& d : listing.directories) ListBox2->ItemsAdd(d);
   for (const std::string& p : listing.players) ComboBox1->ItemsAdd(p);
   ComboBox1->sortItems(sortRoster);
