@@ -17,6 +17,8 @@ struct Options {
   bool classe = false;
   // With classe: write the class's results as CSV to this file ("-": standard output).
   std::optional<std::string> csv;
+  // The technician's check of the data folder (--verifier-dossier [DIR]) instead of a window.
+  bool verifierDossier = false;
 };
 
 struct OptionsResult {
