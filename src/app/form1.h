@@ -213,8 +213,8 @@ class TForm1 : public Form {
   void gaugeWords();
   // The time left told at the steps a child cares about, as the level clock moves on.
   void timeStep();
-  // The outcome of "Inscrire" told.
-  void registrationTold(const std::string& nom, bool registered);
+  // A registration told (a refused one is told by its message box).
+  void registrationTold(const std::string& nom);
 
   const Environment& environment() const { return env_; }
   Date today() const;

@@ -3,7 +3,6 @@
 #include "app/form1.h"
 #include "exercise/levels.h"
 #include "exercise/spoken.h"
-#include "players/playerfile.h"
 
 namespace frac {
 
@@ -65,13 +64,9 @@ void TForm1::timeStep() {
   if (auto words = timeStepWords(st.tempsEcoule)) announce(*words);
 }
 
-void TForm1::registrationTold(const std::string& nom, bool registered) {
-  if (registered)
-    announce(nom + " est inscrit.");
-  else if (!nom.empty() && playerFileExists(env_.dossier, nom))
-    announce(nom + " est déjà inscrit.");
-  else
-    announce("Ce nom ne peut pas être inscrit.");
+void TForm1::registrationTold(const std::string& nom) {
+  // A refusal is a message box, which screen readers read as it opens.
+  announce(nom + " est inscrit.");
 }
 
 }  // namespace frac

@@ -19,6 +19,8 @@ struct Options {
   bool voixHaute = false;
   // With classe: write the class's results as CSV to this file ("-": standard output).
   std::optional<std::string> csv;
+  // The technician's check of the data folder (--verifier-dossier [DIR]) instead of a window.
+  bool verifierDossier = false;
 };
 
 struct OptionsResult {

@@ -147,16 +147,14 @@ TEST(Announcements, ScreensAndRegistration) {
        },
        {"Mode apprentissage.", "Qui joue ?"}},
       {"a new player", [](Game& g) { g.registerPlayer("Léa"); }, {"Léa est inscrit."}},
+      // A refusal is told by its message box alone.
       {"a player already there",
        [](Game& g) {
          g.registerPlayer("Léa");
          g.registerPlayer("Léa");
        },
-       {"Léa est inscrit.", "Léa est déjà inscrit."}},
-      {"no name", [](Game& g) { g.registerPlayer(""); }, {"Ce nom ne peut pas être inscrit."}},
-      {"a name that is no file name",
-       [](Game& g) { g.registerPlayer("a/b"); },
-       {"Ce nom ne peut pas être inscrit."}},
+       {"Léa est inscrit."}},
+      {"no name", [](Game& g) { g.registerPlayer(""); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,7 +4,7 @@
 Starts the program (first argument) with the accessibility modules, in read-aloud mode with its
 speech server stuck (a socket that takes the connection and never answers: the window must go
 on answering), and drives it with real key presses through the X server (xdotool, no pointer):
-registering a player (told, accepted or refused), choosing it, "Jouer" (focus on "Commencer"),
+registering a player (told; a refusal is its message box), choosing it, "Jouer" (focus on "Commencer"),
 "Commencer" (focus on "Bande unité", the instruction told), F10 then "Changer de joueur" (focus
 on the entry panel), "Mode apprentissage" (focus on "Bande unité"), "Bande unité" with the
 board read by this client, Tab to the board, "Bande unité" again (the board rebuilt keeps the
@@ -196,8 +196,14 @@ def session(w):
     subprocess.run(["xdotool", "type", "--delay", "60", "Lea"], check=True)
     key("alt+i")
     expect_told("Lea est inscrit.", "Inscrire")
+    # The same name again is refused by a message box (read as it opens), closed with Return.
     key("alt+i")
-    expect_told("Lea est déjà inscrit.", "Inscrire again")
+    wait_for(lambda: next((n for n in w.app if n.getRole() == pyatspi.ROLE_ALERT
+                           and has(n, pyatspi.STATE_SHOWING)), None), "the refusal's box")
+    key("Return")
+    wait_for(lambda: not any(n.getRole() == pyatspi.ROLE_ALERT and has(n, pyatspi.STATE_SHOWING)
+                             for n in w.app), "the refusal's box closed")
+    check(told.count("Lea est inscrit.") == 1, "a refused registration was told: %r" % told)
 
     # The player chosen by typing the name into the roster's field, then "Jouer".
     w.tab_to(combo_entry, "the roster's field")
