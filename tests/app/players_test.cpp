@@ -480,15 +480,18 @@ TEST(Recording, OncePerLevel) {
                              "5-3-11 -> Niveau 2 - Fractionner une unité : 1 point(s)."}));
 }
 
-// A registration after loading Léa puts the prompt back in the roster; the rewrite at the end
-// of her level reloads her file, not what the roster reads, and her next level keeps her
-// history.
+// A registration after loading Léa puts the prompt back in the roster and lets go of her;
+// chosen again, she plays, and the rewrite at the end of her level reloads her file and her
+// next level keeps her history.
 TEST(Recording, ReloadsThePlayerJustWrittenWhateverTheRosterReads) {
   Game g;
   TForm1& f = g.f;
   g.loadAt("Léa", 1);
   g.registerPlayer("Zoé");
   ASSERT_EQ(f.ComboBox1->Text(), "Qui joue ?");
+  g.play();
+  EXPECT_TRUE(f.Entree->Visible()) << "nobody is chosen after the registration";
+  g.choose("Léa");
   g.play();
   g.begin();
   g.scorePoints(12);
@@ -550,7 +553,8 @@ TEST(Recording, RunWhosePlayerFileWasRemovedMakesItAnew) {
 TEST(Recording, PlayerNamedNullNeverWrites) {
   Game g;
   TForm1& f = g.f;
-  g.registerPlayer("null");
+  // Registration refuses the name now; a file of that name from before still loads.
+  g.addPlayerFile("null", kNewPlayer);
   g.choose("null");
   ASSERT_TRUE(f.BitBtn1->Enabled());
   g.play();
