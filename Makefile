@@ -12,7 +12,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-de
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
   fonts-dejavu-core fonts-liberation fonts-unfonts-core
 TEST_PACKAGES := xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
-  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca
+  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca locales gnumeric poppler-utils
 
 .PHONY: run test bench deps test-deps build build-test format format-check fuzz clean
 

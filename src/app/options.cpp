@@ -22,9 +22,13 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   gchar* csv = nullptr;
   gboolean help = FALSE;
   gboolean classe = FALSE;
+  gboolean tableur = FALSE;
+  gboolean parJoueur = FALSE;
   GOptionEntry entries[] = {{"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
                             {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
                             {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
+                            {"tableur", 0, 0, G_OPTION_ARG_NONE, &tableur, nullptr, nullptr},
+                            {"par-joueur", 0, 0, G_OPTION_ARG_NONE, &parJoueur, nullptr, nullptr},
                             {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
                             {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> ctx(
@@ -57,8 +61,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   if (csv) r.options.csv = std::string(csv);
   r.options.classe = classe;
   r.options.help = help;
+  r.options.tableur = tableur;
+  r.options.parJoueur = parJoueur;
   if (r.error.empty() && r.options.csv && !r.options.classe)
     r.error = "--csv ne s'emploie qu'avec --classe";
+  if (r.error.empty() && (tableur || parJoueur) && !r.options.csv)
+    r.error = std::string(tableur ? "--tableur" : "--par-joueur") + " ne s'emploie qu'avec --csv";
   g_free(dossier);
   g_free(csv);
   return r;
@@ -75,6 +83,10 @@ std::string optionsHelp() {
          "  -c, --classe           ouvre le tableau de la classe pour l'enseignant\n"
          "      --csv=FICHIER      avec --classe : exporte les résultats de la classe en CSV\n"
          "                         dans FICHIER (- pour la sortie standard), sans fenêtre\n"
+         "      --tableur          avec --csv : pour un tableur en français (séparateur « ; »,\n"
+         "                         UTF-8 avec BOM), qui s'ouvre d'un double clic\n"
+         "      --par-joueur       avec --csv : une ligne par joueur (niveau, résultats,\n"
+         "                         moyenne, à aider) au lieu d'une ligne par niveau joué\n"
          "  -h, --help             affiche cette aide\n";
 }
 

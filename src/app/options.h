@@ -15,6 +15,10 @@ struct Options {
   bool classe = false;
   // With classe: write the class's results as CSV to this file ("-": standard output).
   std::optional<std::string> csv;
+  // With csv: the French spreadsheet's kind (";", byte-order mark) instead of RFC 4180.
+  bool tableur = false;
+  // With csv: one row per player instead of one per results line.
+  bool parJoueur = false;
 };
 
 struct OptionsResult {

@@ -25,6 +25,14 @@ TEST(Options, CommandLinesAndEnvironment) {
       {{"fractions", "--classe"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, false},
       {{"fractions", "--classe", "--csv", "-"}, nullptr, "./Eleves/KOBA1/", true, "-", false},
       {{"fractions", "--csv", "out.csv"}, nullptr, "./Eleves/KOBA1/", false, "out.csv", true},
+      {{"fractions", "-c", "--csv", "x", "--tableur", "--par-joueur"},
+       nullptr,
+       "./Eleves/KOBA1/",
+       true,
+       "x",
+       false},
+      {{"fractions", "-c", "--tableur"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, true},
+      {{"fractions", "-c", "--par-joueur"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, true},
       {{"fractions", "--dossier="}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
       {{"fractions", "--inconnue"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
       {{"fractions", "--dossier"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
@@ -41,6 +49,9 @@ TEST(Options, CommandLinesAndEnvironment) {
     EXPECT_EQ(r.options.classe, c.classe);
     EXPECT_EQ(r.options.csv, c.csv);
     EXPECT_FALSE(r.options.help);
+    const bool spreadsheet = c.args.size() > 4;
+    EXPECT_EQ(r.options.tableur, spreadsheet);
+    EXPECT_EQ(r.options.parJoueur, spreadsheet);
   }
 }
 
@@ -49,8 +60,8 @@ TEST(Options, HelpIsFrenchAndNamesEveryOption) {
   EXPECT_TRUE(r.error.empty());
   EXPECT_TRUE(r.options.help);
   std::string h = optionsHelp();
-  for (const char* word :
-       {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv", "--help"})
+  for (const char* word : {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv",
+                           "--tableur", "--par-joueur", "--help"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 

@@ -287,29 +287,4 @@ void GtkBackend::buildTable(Table& t, GtkWidget* parentFixed) {
     raw->changed(c);
 }
 
-std::optional<std::string> GtkBackend::chooseSaveFile(const std::string& title,
-                                                      const std::string& suggestedName) {
-  GtkWidget* parent = nullptr;
-  for (auto& [form, window] : windows_)
-    if (gtk_widget_get_visible(window)) parent = window;
-  GtkWidget* d =
-      gtk_file_chooser_dialog_new(displayText(title).c_str(), parent ? GTK_WINDOW(parent) : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, "Annuler", GTK_RESPONSE_CANCEL,
-                                  "Enregistrer", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), displayText(suggestedName).c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
-  dialogs_.push_back(d);
-  std::optional<std::string> chosen;
-  if (!quitting_ && gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-      chosen = path;
-      g_free(path);
-    }
-  }
-  std::erase(dialogs_, d);
-  gtk_widget_destroy(d);
-  return chosen;
-}
-
 }  // namespace frac
