@@ -56,7 +56,9 @@ bench: test-deps
 	  -DFRAC_BENCH=ON
 	@"$(ROOT)/tools/with-xvfb.sh" bash -c 'for b in "$$0"/build-bench/bench/*_bench; do \
 	  echo "== $$(basename "$$b")"; "$$b" || exit 1; done; \
-	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"' "$(ROOT)"
+	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"; \
+	  echo "== the class view: a school against an empty folder"; \
+	  "$$0/tools/class_startup.sh"' "$(ROOT)"
 
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"
