@@ -8,6 +8,7 @@
 
 #include "classroom/charts.h"
 #include "classroom/export.h"
+#include "classroom/manage.h"
 #include "classroom/report.h"
 #include "components/application.h"
 
@@ -57,24 +58,27 @@ constexpr ClassLayoutRow::Follow kRight{1, 0, 0, 0};
 constexpr ClassLayoutRow::Follow kRightMiddle{1, 0.5f, 0, 0};
 
 // clang-format off
-constexpr std::array<ClassLayoutRow, 10> kLayout{{
+constexpr std::array<ClassLayoutRow, 11> kLayout{{
     {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = "Tableau de la classe",
      .font = kTitle},
-    {.name = "Etat", .kind = K::Label, .box = {10, 36, 560, 18}, .font = kSmall,
+    {.name = "Etat", .kind = K::Label, .box = {10, 36, 435, 18}, .font = kSmall,
      .follow = {0, 0, 1, 0}},
-    {.name = "Rafraichir", .kind = K::Button, .box = {580, 10, 100, 32}, .text = "Rafraîchir",
+    {.name = "Rafraichir", .kind = K::Button, .box = {455, 10, 100, 32}, .text = "Rafraîchir",
      .tab = 1, .onClick = &TClasse::RafraichirClick, .follow = kRight},
-    {.name = "Exporter", .kind = K::Button, .box = {685, 10, 100, 32}, .text = "Exporter…",
+    {.name = "Exporter", .kind = K::Button, .box = {560, 10, 100, 32}, .text = "Exporter…",
      .tab = 2, .onClick = &TClasse::ExporterClick, .follow = kRight},
-    {.name = "Imprimer", .kind = K::Button, .box = {790, 10, 100, 32}, .text = "Imprimer…",
+    {.name = "Imprimer", .kind = K::Button, .box = {665, 10, 100, 32}, .text = "Imprimer…",
      .tab = 3, .onClick = &TClasse::ImprimerClick, .follow = kRight},
-    {.name = "Pdf", .kind = K::Button, .box = {895, 10, 95, 32}, .text = "PDF…",
+    {.name = "Pdf", .kind = K::Button, .box = {770, 10, 90, 32}, .text = "PDF…",
      .tab = 4, .onClick = &TClasse::PdfClick, .follow = kRight},
-    {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 290}, .tab = 0,
+    {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 284}, .tab = 0,
      .follow = {0, 0, 1, 0.5f}},
-    {.name = "Detail", .kind = K::Label, .box = {10, 358, 980, 20}, .font = kDetail,
+    {.name = "Detail", .kind = K::Label, .box = {10, 356, 560, 20}, .font = kDetail,
      .follow = {0, 0.5f, 1, 0}},
-    {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 5,
+    // The selected child's management, beside whose history is shown.
+    {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = "Niveau…",
+     .tab = 6, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
+    {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 10,
      .follow = {0, 0.5f, 0.5f, 0.5f}},
     {.name = "Graphique", .kind = K::Panel, .box = {490, 382, 500, 268},
      .follow = {0.5f, 0.5f, 0.5f, 0.5f}},
@@ -169,7 +173,7 @@ TClasse::TClasse(Application& app, std::string dossier)
   keptOnTop = false;
   resizable = true;
   designed_ = {1000, 660};
-  minimumSize = {760, 480};
+  minimumSize = {900, 480};
   setBounds({0, 0, designed_.width, designed_.height});
   setCaption("Fractions : tableau de la classe");
   setColor(rgb(236, 236, 236));
@@ -204,6 +208,7 @@ TClasse::TClasse(Application& app, std::string dossier)
   Exporter = find<Button>("Exporter");
   Imprimer = find<Button>("Imprimer");
   Pdf = find<Button>("Pdf");
+  Niveau = find<Button>("Niveau");
   Joueurs = find<Table>("Joueurs");
   Detail = find<Label>("Detail");
   Historique = find<Table>("Historique");
@@ -407,6 +412,32 @@ void TClasse::PdfClick(Component*) {
     saveExport(dossier_, choice->path, reportPdf(r));
     app().ShowMessage("Rapport enregistré : " + plural(r.pages(), "page", "pages") + " dans " +
                       choice->path + ".");
+  });
+}
+
+void TClasse::NiveauClick(Component*) {
+  guarded("Le changement de niveau", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = p->name;
+    std::optional<std::string> typed = app().backend().askText(
+        "Changer le niveau",
+        "Nouveau niveau de " + cellText(name) + " (de 1 à 10) :", p->niveau ? levelWords(*p) : "");
+    if (!typed) return;
+    const std::optional<std::int32_t> niveau = typedLevel(*typed);
+    if (!niveau) {
+      app().ShowMessage("« " + cellText(*typed) +
+                        " » n'est pas un niveau : tape un nombre de 1 à 10.");
+      return;
+    }
+    if (!app().backend().confirm("Mettre " + cellText(name) + " au niveau " +
+                                 std::to_string(*niveau) + " ? Ses résultats sont gardés."))
+      return;
+    setLevel(dossier_, name, *niveau);
+    relire();
   });
 }
 

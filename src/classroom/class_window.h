@@ -42,6 +42,7 @@ class TClasse : public Form {
   Button* Exporter;
   Button* Imprimer;
   Button* Pdf;
+  Button* Niveau;  // sets the selected child's level
   Table* Joueurs;
   Label* Detail;  // whose history is shown
   Table* Historique;
@@ -71,6 +72,7 @@ class TClasse : public Form {
   void ExporterClick(Component*);
   void ImprimerClick(Component*);
   void PdfClick(Component*);
+  void NiveauClick(Component*);
   // Today's date, printed on the reports; tests set their own.
   const DateSource* dates = systemDate();
   static const DateSource* systemDate();

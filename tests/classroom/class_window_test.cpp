@@ -270,16 +270,17 @@ TEST_F(ClassWindow, ExportKindsAndWhereTheDialogOpens) {
 // growth, the buttons keep to the right edge.
 TEST_F(ClassWindow, ResizeLaysTheWindowOut) {
   EXPECT_TRUE(w->resizable);
-  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 980, 290}));
+  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 980, 284}));
   w->userResized(1400, 900);
-  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 1380, 410}));
-  EXPECT_EQ(w->Pdf->BoundsRect(), (Rect{1295, 10, 95, 32}));
+  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 1380, 404}));
+  EXPECT_EQ(w->Niveau->BoundsRect(), (Rect{1295, 470, 95, 28}));
   EXPECT_EQ(w->Historique->BoundsRect(), (Rect{10, 502, 670, 388}));
   EXPECT_EQ(w->Graphique->BoundsRect(), (Rect{690, 502, 700, 388}));
   // Nothing overlaps and everything stays inside, at each size.
-  for (Size s : {Size{1400, 900}, Size{760, 480}, Size{1000, 660}, Size{1920, 1080}}) {
+  for (Size s : {Size{1400, 900}, Size{900, 480}, Size{1000, 660}, Size{1920, 1080}}) {
     w->userResized(s.width, s.height);
-    const Control* parts[] = {w->Joueurs, w->Detail, w->Historique, w->Graphique, w->Pdf};
+    const Control* parts[] = {w->Joueurs,   w->Detail, w->Historique,
+                              w->Graphique, w->Niveau, w->Pdf};
     for (const Control* c : parts) {
       EXPECT_LE(c->Left() + c->Width(), s.width - 9) << c->Name() << " at " << s.width;
       EXPECT_LE(c->Top() + c->Height(), s.height - 9) << c->Name() << " at " << s.height;
@@ -287,6 +288,10 @@ TEST_F(ClassWindow, ResizeLaysTheWindowOut) {
     EXPECT_LT(w->Joueurs->Top() + w->Joueurs->Height(), w->Detail->Top());
     EXPECT_LE(w->Detail->Top() + w->Detail->Height(), w->Historique->Top());
     EXPECT_LT(w->Historique->Left() + w->Historique->Width(), w->Graphique->Left());
+    EXPECT_LT(w->Detail->Left() + w->Detail->Width(), w->Niveau->Left());
+    EXPECT_LT(w->Titre->Left() + w->Titre->Width(), w->Rafraichir->Left());
+    EXPECT_LT(w->Etat->Left() + w->Etat->Width(), w->Rafraichir->Left());
+    EXPECT_LE(w->Joueurs->Top() + w->Joueurs->Height(), w->Niveau->Top());
   }
 }
 

@@ -304,13 +304,13 @@ TEST_F(ClassOnScreen, ResizeFollowsTheWindow) {
   gtk_window_resize(GTK_WINDOW(window()), 1400, 900);
   EXPECT_TRUE(waitFor([&] { return w->Width() == 1400 && tableWidth() == 1380; }))
       << w->Width() << " " << tableWidth();
-  GtkWidget* pdf = backend.widgetOf(*w->Pdf);
+  GtkWidget* niveau = backend.widgetOf(*w->Niveau);
   gint x = 0, y = 0;
-  gtk_widget_translate_coordinates(pdf, window(), 0, 0, &x, &y);
-  EXPECT_EQ(x + pdf->allocation.width, 1390);
+  gtk_widget_translate_coordinates(niveau, window(), 0, 0, &x, &y);
+  EXPECT_EQ(x + niveau->allocation.width, 1390);
   snapshot().save("classe-resized.png");
-  gtk_window_resize(GTK_WINDOW(window()), 800, 520);
-  EXPECT_TRUE(waitFor([&] { return w->Width() == 800 && tableWidth() == 780; }))
+  gtk_window_resize(GTK_WINDOW(window()), 900, 520);
+  EXPECT_TRUE(waitFor([&] { return w->Width() == 900 && tableWidth() == 880; }))
       << w->Width() << " " << tableWidth();
   EXPECT_EQ(w->Height(), 520);
 }
