@@ -99,10 +99,11 @@ std::string documentsFolder() {
   return g_get_home_dir();
 }
 
-std::vector<TableRow> playerRows(const ClassRecord& c) {
+std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
   std::vector<TableRow> rows;
-  rows.reserve(c.players.size());
-  for (const PlayerRecord& p : c.players) {
+  rows.reserve(c->players.size());
+  for (std::size_t i = 0; i < c->players.size(); ++i) {
+    const PlayerRecord& p = c->players[i];
     TableRow r(10);
     r[TClasse::ColNom] = {cellText(p.name), 0, nullptr};
     r[TClasse::ColRemarque] = {cellText(remark(p)), 0, nullptr};
@@ -120,7 +121,7 @@ std::vector<TableRow> playerRows(const ClassRecord& c) {
                             p.stuck() ? double(runs) : 0, nullptr};
     r[TClasse::ColJuges] = numberCell(p.judged());
     r[TClasse::ColPasses] = numberCell(p.passed());
-    if (const ResultsLine* last = p.last()) {
+    if (const HistoryFields* last = p.last()) {
       r[TClasse::ColDate] = {frenchDate(last->date), dateKey(last->date), nullptr};
       r[TClasse::ColPoints] = numberCell(last->points);
       r[TClasse::ColMoyenne] = {frenchDecimal(p.meanPoints()), p.meanPoints(), nullptr};
@@ -131,10 +132,9 @@ std::vector<TableRow> playerRows(const ClassRecord& c) {
     }
     // The chart sorts by the mean of the points, shown beside it; its text is what a screen
     // reader says.
-    const PlayerRecord copy = p;
     r[TClasse::ColCourbe] = {
         plural(p.judged(), "résultat", "résultats"), p.meanPoints(),
-        [copy](cairo_t* cr, int w, int h) { drawPointsStrip(cr, copy, w, h); }};
+        [c, i](cairo_t* cr, int w, int h) { drawPointsStrip(cr, c->players[i], w, h); }};
     rows.push_back(std::move(r));
   }
   return rows;
@@ -167,7 +167,7 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
 }
 
 TClasse::TClasse(Application& app, std::string dossier)
-    : Form(app, "Classe"), dossier_(std::move(dossier)) {
+    : Form(app, "Classe"), dossier_(std::move(dossier)), classe_(std::make_shared<ClassRecord>()) {
   borderless = false;
   centred = true;
   keptOnTop = false;
@@ -269,8 +269,8 @@ void TClasse::FormResize(Component*) {
 
 const PlayerRecord* TClasse::selectedPlayer() const {
   auto sel = Joueurs->Selected();
-  if (!sel || *sel >= classe_.players.size()) return nullptr;
-  const PlayerRecord& p = classe_.players[*sel];
+  if (!sel || *sel >= classe_->players.size()) return nullptr;
+  const PlayerRecord& p = classe_->players[*sel];
   return p.error.empty() ? &p : nullptr;
 }
 
@@ -285,28 +285,29 @@ void TClasse::guarded(const char* what, const std::function<void()>& handler) {
 
 void TClasse::relire() {
   std::string keep;
-  if (auto sel = Joueurs->Selected(); sel && *sel < classe_.players.size())
-    keep = classe_.players[*sel].name;
-  classe_ = loadClass(dossier_);
+  if (auto sel = Joueurs->Selected(); sel && *sel < classe_->players.size())
+    keep = classe_->players[*sel].name;
+  classe_ = std::make_shared<const ClassRecord>(loadClass(dossier_));
   showRows();
-  for (std::size_t i = 0; !keep.empty() && i < classe_.players.size(); ++i)
-    if (classe_.players[i].name == keep) Joueurs->setSelected(i);
+  for (std::size_t i = 0; !keep.empty() && i < classe_->players.size(); ++i)
+    if (classe_->players[i].name == keep) Joueurs->setSelected(i);
   showHistory();
 }
 
 void TClasse::showRows() {
   Joueurs->setRows(playerRows(classe_));
+  const ClassRecord& c = *classe_;
   std::string etat = "Dossier " + dossier_ + " : ";
-  if (!classe_.folderFound)
+  if (!c.folderFound)
     etat += "introuvable.";
-  else if (!classe_.folderError.empty())
-    etat += "illisible (" + classe_.folderError + ").";
-  else if (classe_.players.empty())
+  else if (!c.folderError.empty())
+    etat += "illisible (" + c.folderError + ").";
+  else if (c.players.empty())
     etat += "aucun joueur.";
   else {
     int stuck = 0;
-    for (const PlayerRecord& p : classe_.players) stuck += p.error.empty() && p.stuck();
-    etat += plural(static_cast<int>(classe_.players.size()), "joueur", "joueurs");
+    for (const PlayerRecord& p : c.players) stuck += p.error.empty() && p.stuck();
+    etat += plural(static_cast<int>(c.players.size()), "joueur", "joueurs");
     if (stuck > 0) etat += ", " + plural(stuck, "à aider", "à aider");
     etat += ".";
   }
@@ -327,9 +328,9 @@ void TClasse::showHistory() {
     if (p->stuck())
       caption += ", à aider (" + plural(p->runsWithoutPass(), "essai", "essais") + " sans réussir)";
     Detail->setCaption(caption + ".");
-  } else if (sel && *sel < classe_.players.size()) {
-    Detail->setCaption(cellText(classe_.players[*sel].name) + " : fichier illisible (" +
-                       classe_.players[*sel].error + ").");
+  } else if (sel && *sel < classe_->players.size()) {
+    Detail->setCaption(cellText(classe_->players[*sel].name) + " : fichier illisible (" +
+                       classe_->players[*sel].error + ").");
   } else {
     Detail->setCaption("Choisis un joueur pour voir son historique.");
   }
@@ -381,14 +382,14 @@ void TClasse::ExporterClick(Component*) {
 std::vector<const PlayerRecord*> TClasse::reportPlayers(const PlayerRecord* only) const {
   std::vector<const PlayerRecord*> v;
   if (only) return {only};
-  for (const PlayerRecord& p : classe_.players)
+  for (const PlayerRecord& p : classe_->players)
     if (p.error.empty()) v.push_back(&p);
   return v;
 }
 
 void TClasse::ImprimerClick(Component*) {
   guarded("L'impression", [this] {
-    Report r{&classe_, reportPlayers(nullptr), frenchDate(dates->today())};
+    Report r{classe_.get(), reportPlayers(nullptr), frenchDate(dates->today())};
     PrintJob job{
         "Tableau de la classe", r.pages(),
         [&r](cairo_t* cr, int page, double w, double h) { drawReportPage(cr, r, page, w, h); }};
@@ -407,7 +408,7 @@ void TClasse::PdfClick(Component*) {
     std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
     if (!choice) return;
     const bool one = chosen && choice->kind == 1;
-    Report r{one ? nullptr : &classe_, reportPlayers(one ? chosen : nullptr),
+    Report r{one ? nullptr : classe_.get(), reportPlayers(one ? chosen : nullptr),
              frenchDate(dates->today())};
     saveExport(dossier_, choice->path, reportPdf(r));
     app().ShowMessage("Rapport enregistré : " + plural(r.pages(), "page", "pages") + " dans " +

@@ -4,6 +4,7 @@
 // and a larger chart; "Rafraîchir" (and F5) reads the folder again, "Exporter…" saves a CSV,
 // "Imprimer…" and "PDF…" make the class's and each child's report. Built from a layout table;
 // the window is resizable and its parts follow its size.
+#include <memory>
 #include <span>
 #include <string>
 
@@ -64,7 +65,7 @@ class TClasse : public Form {
 
   // Reads the folder again; the selected player stays selected if still there.
   void relire();
-  const ClassRecord& classe() const { return classe_; }
+  const ClassRecord& classe() const { return *classe_; }
   // The player whose history is shown, or null.
   const PlayerRecord* selectedPlayer() const;
 
@@ -92,12 +93,13 @@ class TClasse : public Form {
   // The report's pages: the class, then each readable player (only: that one alone).
   std::vector<const PlayerRecord*> reportPlayers(const PlayerRecord* only) const;
   std::string dossier_;
-  ClassRecord classe_;
+  // Shared with the rows' charts, which draw from it when their row is first shown.
+  std::shared_ptr<const ClassRecord> classe_;
   Size designed_;  // the size the layout table is drawn for
 };
 
-// The rows of the players' table for a class, in the roster's order.
-std::vector<TableRow> playerRows(const ClassRecord& c);
+// The rows of the players' table for a class, in the roster's order; the charts keep the class.
+std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c);
 // The rows of a player's history table: date, level, points, verdict, activity.
 std::vector<TableRow> historyRows(const PlayerRecord& p);
 

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -66,7 +67,7 @@ int PlayerRecord::damaged() const {
   return static_cast<int>(lines.size()) - judged();
 }
 
-const ResultsLine* PlayerRecord::last() const {
+const HistoryFields* PlayerRecord::last() const {
   for (auto it = lines.rbegin(); it != lines.rend(); ++it)
     if (it->parsed) return &*it->parsed;
   return nullptr;
@@ -142,18 +143,41 @@ std::string remark(const PlayerRecord& p) {
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   PlayerRecord p;
   p.name = std::move(name);
-  std::vector<std::string> lines = splitLines(bytes);
-  if (lines.size() >= 2) {
-    p.levelText = lines[1];
-    p.niveau = decimal(lines[1]);
+  auto activities = std::make_shared<std::deque<std::string>>();
+  // An activity text as one of the player's few: found among those already met, or added.
+  auto intern = [&](std::string_view text) -> std::string_view {
+    for (const std::string& a : *activities)
+      if (a == text) return a;
+    return activities->emplace_back(text);
+  };
+  // Lines end at LF, CR or CR LF, as the players' own reader splits them; each is looked at
+  // in place, and only a line that does not parse is kept as text: a school's worth of history
+  // costs the memory of its figures.
+  p.lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  std::size_t index = 0, start = 0;
+  auto take = [&](std::string_view line) {
+    if (index == 1) {
+      p.levelText = line;
+      p.niveau = decimal(line);
+    } else if (index >= 3 && !line.empty()) {
+      HistoryLine h;
+      if (std::optional<ResultsLine> r = parseResultsLine(line))
+        h.parsed = HistoryFields{r->date, r->niveau, r->points, intern(r->activite)};
+      else
+        h.raw = line;
+      p.lines.push_back(std::move(h));
+    }
+    ++index;
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\n' && c != '\r') continue;
+    take(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
   }
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    HistoryLine h;
-    h.parsed = parseResultsLine(lines[i]);
-    h.raw = std::move(lines[i]);
-    p.lines.push_back(std::move(h));
-  }
+  if (start < bytes.size()) take(bytes.substr(start));
+  p.activities = std::move(activities);
   return p;
 }
 
@@ -281,7 +305,7 @@ std::string playersCsv(const ClassRecord& c, const CsvFormat& f) {
   for (const PlayerRecord& p : c.players) {
     out += csvField(p.name, k) + k;
     if (p.error.empty()) {
-      const ResultsLine* last = p.last();
+      const HistoryFields* last = p.last();
       out += csvField(levelWords(p), k) + k + std::to_string(p.judged()) + k +
              std::to_string(p.passed()) + k + (last ? isoDate(last->date) : "") + k +
              (last ? std::to_string(last->points) : "") + k +

@@ -3,6 +3,8 @@
 // locked or moved), its results lines parsed, and the figures and CSV export made from them.
 // No GUI: the window and the command line both use this.
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +15,20 @@
 
 namespace frac {
 
-// One results line as found in the file: its bytes, and its fields when it has the form.
+// A results line's fields, kept small for a school's worth of history: the activity is one of
+// the few activity texts of its player (PlayerRecord::activities holds them).
+struct HistoryFields {
+  Date date;
+  std::int32_t niveau;
+  std::int32_t points;
+  std::string_view activite;
+  bool passed() const { return points >= kPassPoints; }
+};
+
+// One results line as found in the file: its fields when it has the form, else its bytes.
 struct HistoryLine {
-  std::string raw;
-  std::optional<ResultsLine> parsed;
+  std::string raw;  // the line's bytes when it does not parse; empty when it does
+  std::optional<HistoryFields> parsed;
 };
 
 struct PlayerRecord {
@@ -28,12 +40,14 @@ struct PlayerRecord {
   std::optional<std::int32_t> niveau;
   // Lines 4 and after, in file order; empty lines are no results and are left out.
   std::vector<HistoryLine> lines;
+  // The activity texts the lines point into; shared by copies of the record, never moved.
+  std::shared_ptr<const std::deque<std::string>> activities;
 
   int judged() const;   // lines that parse
   int passed() const;   // of those, lines with a pass
   int damaged() const;  // lines that do not parse
   // The last line that parses, or null.
-  const ResultsLine* last() const;
+  const HistoryFields* last() const;
   // Mean points of the lines that parse (0 without any).
   double meanPoints() const;
   // Every level passed: the level line is past the last level.

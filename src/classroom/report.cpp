@@ -94,7 +94,7 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
     if (!p.error.empty()) {
       cells = {cellText(p.name), "", remark(p)};
     } else {
-      const ResultsLine* last = p.last();
+      const HistoryFields* last = p.last();
       cells = {cellText(p.name),
                levelWords(p),
                p.stuck() ? "oui" : "",
@@ -159,7 +159,7 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   for (std::size_t i = p.lines.size() - n; i < p.lines.size(); ++i) {
     const HistoryLine& l = p.lines[i];
     if (l.parsed) {
-      const ResultsLine& x = *l.parsed;
+      const HistoryFields& x = *l.parsed;
       text(cr, kMargin, y, frenchDate(x.date), 9, false, 70);
       text(cr, kMargin + 75, y, "niveau " + std::to_string(x.niveau), 9, false, 60);
       text(cr, kMargin + 140, y, std::to_string(x.points) + " points", 9, false, 60);
