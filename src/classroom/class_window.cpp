@@ -11,6 +11,7 @@
 #include "classroom/manage.h"
 #include "classroom/report.h"
 #include "components/application.h"
+#include "players/extra_time.h"
 
 namespace frac {
 
@@ -40,10 +41,10 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n > 1 ? many : one);
 }
 
-// "8,7": one decimal, a French decimal comma.
-std::string frenchDecimal(double v) {
+// "8,7": one decimal (or digits), a French decimal comma.
+std::string frenchDecimal(double v, int digits = 1) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
   std::string s = buf;
   for (char& ch : s)
     if (ch == '.') ch = ',';
@@ -58,7 +59,7 @@ constexpr ClassLayoutRow::Follow kRight{1, 0, 0, 0};
 constexpr ClassLayoutRow::Follow kRightMiddle{1, 0.5f, 0, 0};
 
 // clang-format off
-constexpr std::array<ClassLayoutRow, 11> kLayout{{
+constexpr std::array<ClassLayoutRow, 15> kLayout{{
     {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = "Tableau de la classe",
      .font = kTitle},
     {.name = "Etat", .kind = K::Label, .box = {10, 36, 435, 18}, .font = kSmall,
@@ -71,13 +72,21 @@ constexpr std::array<ClassLayoutRow, 11> kLayout{{
      .tab = 3, .onClick = &TClasse::ImprimerClick, .follow = kRight},
     {.name = "Pdf", .kind = K::Button, .box = {770, 10, 90, 32}, .text = "PDF…",
      .tab = 4, .onClick = &TClasse::PdfClick, .follow = kRight},
+    {.name = "Annee", .kind = K::Button, .box = {865, 10, 125, 32}, .text = "Nouvelle année…",
+     .tab = 5, .onClick = &TClasse::AnneeClick, .follow = kRight},
     {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 284}, .tab = 0,
      .follow = {0, 0, 1, 0.5f}},
     {.name = "Detail", .kind = K::Label, .box = {10, 356, 560, 20}, .font = kDetail,
      .follow = {0, 0.5f, 1, 0}},
     // The selected child's management, beside whose history is shown.
+    {.name = "Temps", .kind = K::Button, .box = {580, 350, 100, 28}, .text = "Temps…",
+     .tab = 6, .onClick = &TClasse::TempsClick, .follow = kRightMiddle},
+    {.name = "Renommer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = "Renommer…",
+     .tab = 7, .onClick = &TClasse::RenommerClick, .follow = kRightMiddle},
+    {.name = "Retirer", .kind = K::Button, .box = {790, 350, 100, 28}, .text = "Retirer…",
+     .tab = 8, .onClick = &TClasse::RetirerClick, .follow = kRightMiddle},
     {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = "Niveau…",
-     .tab = 6, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
+     .tab = 9, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
     {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 10,
      .follow = {0, 0.5f, 0.5f, 0.5f}},
     {.name = "Graphique", .kind = K::Panel, .box = {490, 382, 500, 268},
@@ -104,7 +113,9 @@ std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
   rows.reserve(c->players.size());
   for (std::size_t i = 0; i < c->players.size(); ++i) {
     const PlayerRecord& p = c->players[i];
-    TableRow r(10);
+    TableRow r(11);
+    r[TClasse::ColTemps] = {p.extraTime != 1.0 ? "× " + frenchDecimal(p.extraTime, 2) : "",
+                            p.extraTime, nullptr};
     r[TClasse::ColNom] = {cellText(p.name), 0, nullptr};
     r[TClasse::ColRemarque] = {cellText(remark(p)), 0, nullptr};
     if (!p.error.empty()) {
@@ -209,6 +220,10 @@ TClasse::TClasse(Application& app, std::string dossier)
   Imprimer = find<Button>("Imprimer");
   Pdf = find<Button>("Pdf");
   Niveau = find<Button>("Niveau");
+  Temps = find<Button>("Temps");
+  Renommer = find<Button>("Renommer");
+  Retirer = find<Button>("Retirer");
+  Annee = find<Button>("Annee");
   Joueurs = find<Table>("Joueurs");
   Detail = find<Label>("Detail");
   Historique = find<Table>("Historique");
@@ -227,6 +242,7 @@ TClasse::TClasse(Application& app, std::string dossier)
                        {"Points", 50, SortKind::Number, false},
                        {"Moyenne", 60, SortKind::Number, false},
                        {"Points au fil des niveaux", 150, SortKind::Number, true},
+                       {"Temps", 55, SortKind::Number, false},
                        {"Remarque", 150, SortKind::Text, false}});
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
   // The activity last: its long text is the one to cut when the table is narrow.
@@ -439,6 +455,102 @@ void TClasse::NiveauClick(Component*) {
       return;
     setLevel(dossier_, name, *niveau);
     relire();
+  });
+}
+
+void TClasse::TempsClick(Component*) {
+  guarded("Le changement du temps", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = p->name;
+    std::optional<std::string> typed = app().backend().askText(
+        "Temps supplémentaire",
+        "Temps de " + cellText(name) +
+            " à chaque niveau, multiplié par (1 : sans temps supplémentaire ; 1,33 : un tiers de "
+            "plus ; au plus 3) :",
+        frenchDecimal(p->extraTime, 2));
+    if (!typed) return;
+    const std::optional<double> factor = typedFactor(*typed);
+    if (!factor) {
+      app().ShowMessage("« " + cellText(*typed) +
+                        " » ne va pas : tape un nombre de 1 à 3, par "
+                        "exemple 1,33.");
+      return;
+    }
+    if (!app().backend().confirm(
+            *factor == 1.0 ? "Retirer le temps supplémentaire de " + cellText(name) + " ?"
+                           : "Donner à " + cellText(name) + " un temps multiplié par " +
+                                 frenchDecimal(*factor, 2) + " à partir du prochain niveau ?"))
+      return;
+    try {
+      setExtraTime(dossier_, name, *factor);
+    } catch (const IoError& e) {
+      throw std::runtime_error("Le temps de " + name + " n'a pas pu être changé : " + e.cause() +
+                               ".");
+    }
+    relire();
+  });
+}
+
+void TClasse::RenommerClick(Component*) {
+  guarded("Le changement de nom", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string from = p->name;
+    std::optional<std::string> to = app().backend().askText(
+        "Renommer un joueur", "Nouveau nom de " + cellText(from) + " :", from);
+    if (!to || *to == from) return;
+    if (!app().backend().confirm("Renommer " + cellText(from) + " en " + cellText(*to) +
+                                 " ? Ses résultats le suivent. Il ne doit pas être en train "
+                                 "de jouer."))
+      return;
+    renamePlayer(dossier_, from, *to);
+    relire();
+    for (std::size_t i = 0; i < classe_->players.size(); ++i)
+      if (classe_->players[i].name == *to) Joueurs->setSelected(i);
+    showHistory();
+  });
+}
+
+void TClasse::RetirerClick(Component*) {
+  guarded("Le retrait du joueur", [this] {
+    auto sel = Joueurs->Selected();
+    if (!sel || *sel >= classe_->players.size()) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = classe_->players[*sel].name;
+    if (!app().backend().confirm("Retirer " + cellText(name) + " de la classe ? Son fichier est " +
+                                 "rangé dans " + archiveFolder(dossier_) + kRemovedFolder +
+                                 "/, rien n'est effacé. Il ne doit pas être en train de jouer."))
+      return;
+    const std::string to = removePlayer(dossier_, name);
+    relire();
+    app().ShowMessage(cellText(name) + " est retiré de la classe ; son fichier est " + to + ".");
+  });
+}
+
+void TClasse::AnneeClick(Component*) {
+  guarded("La nouvelle année", [this] {
+    const std::string year = schoolYear(dates->today());
+    const std::string folder = archiveFolder(dossier_) + year + "/";
+    if (!app().backend().confirm(
+            "Commencer une nouvelle année ? Les fichiers des " +
+            plural(static_cast<int>(classe_->players.size()), "joueur", "joueurs") +
+            " et les temps supplémentaires sont rangés dans " + folder +
+            " ; rien n'est effacé et le tableau repart vide. Aucun élève ne doit être en train "
+            "de jouer."))
+      return;
+    const int moved = newSchoolYear(dossier_, dates->today());
+    relire();
+    app().ShowMessage("Nouvelle année : " + plural(moved, "fichier rangé", "fichiers rangés") +
+                      " dans " + folder + ".");
   });
 }
 

@@ -43,7 +43,11 @@ class TClasse : public Form {
   Button* Exporter;
   Button* Imprimer;
   Button* Pdf;
-  Button* Niveau;  // sets the selected child's level
+  Button* Niveau;    // sets the selected child's level
+  Button* Temps;     // the selected child's extra time
+  Button* Renommer;  // renames the selected child
+  Button* Retirer;   // moves the selected child's file to the archive
+  Button* Annee;     // a new school year: every file to the archive
   Table* Joueurs;
   Label* Detail;  // whose history is shown
   Table* Historique;
@@ -60,6 +64,7 @@ class TClasse : public Form {
     ColPoints,
     ColMoyenne,
     ColCourbe,
+    ColTemps,
     ColRemarque
   };
 
@@ -74,6 +79,10 @@ class TClasse : public Form {
   void ImprimerClick(Component*);
   void PdfClick(Component*);
   void NiveauClick(Component*);
+  void TempsClick(Component*);
+  void RenommerClick(Component*);
+  void RetirerClick(Component*);
+  void AnneeClick(Component*);
   // Today's date, printed on the reports; tests set their own.
   const DateSource* dates = systemDate();
   static const DateSource* systemDate();

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "players/extra_time.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -237,7 +238,11 @@ ClassRecord loadClass(const std::string& dossier) {
   DirectoryListing listing = listDataDirectory(dossier);
   sortRoster(listing.players);
   c.players.reserve(listing.players.size());
-  for (const std::string& name : listing.players) c.players.push_back(loadPlayer(dossier, name));
+  const std::map<std::string, double> extra = extraTimes(dossier);
+  for (const std::string& name : listing.players) {
+    c.players.push_back(loadPlayer(dossier, name));
+    if (auto it = extra.find(name); it != extra.end()) c.players.back().extraTime = it->second;
+  }
   return c;
 }
 

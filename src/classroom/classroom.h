@@ -35,6 +35,8 @@ struct PlayerRecord {
   std::string name;
   // Why the file could not be read, in French; empty when it was read.
   std::string error;
+  // The factor on the level clock the child is entitled to (1: no extra time).
+  double extraTime = 1.0;
   // Line 2 as written, and as a level when it is a decimal integer.
   std::string levelText;
   std::optional<std::int32_t> niveau;

@@ -62,13 +62,13 @@ TEST_F(ClassWindow, OneRowPerPlayerWithItsFigures) {
   EXPECT_EQ(names(),
             (std::vector<std::string>{"Anaïs", "Bruno, \"le grand\"", "Chloé", "Yanis", "Zélie"}));
   // Name, level, help, judged, passed, last date, last points, mean, chart (as read aloud),
-  // remark.
+  // extra time, remark.
   const std::vector<std::vector<std::string>> expected = {
-      {"Anaïs", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", ""},
-      {"Bruno, \"le grand\"", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", ""},
-      {"Chloé", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "2 lignes abîmées"},
-      {"Yanis", "", "", "", "", "", "", "", "", "Fichier illisible : fichier introuvable"},
-      {"Zélie", "1", "", "0", "0", "", "", "", "0 résultat", ""}};
+      {"Anaïs", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", "", ""},
+      {"Bruno, \"le grand\"", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", "", ""},
+      {"Chloé", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "", "2 lignes abîmées"},
+      {"Yanis", "", "", "", "", "", "", "", "", "", "Fichier illisible : fichier introuvable"},
+      {"Zélie", "1", "", "0", "0", "", "", "", "0 résultat", "", ""}};
   ASSERT_EQ(w->Joueurs->Rows().size(), expected.size());
   for (std::size_t r = 0; r < expected.size(); ++r)
     for (std::size_t c = 0; c < expected[r].size(); ++c)
@@ -89,9 +89,10 @@ TEST_F(ClassWindow, SortingByEachColumn) {
   for (const Case& c :
        {Case{TClasse::ColNom, {A, B, C, Y, Z}}, Case{TClasse::ColNiveau, {Y, Z, C, A, B}},
         Case{TClasse::ColAider, {Y, A, B, C, Z}}, Case{TClasse::ColMoyenne, {Y, Z, C, B, A}},
-        Case{TClasse::ColJuges, {Y, Z, B, C, A}}, Case{TClasse::ColPasses, {Y, Z, B, C, A}},
-        Case{TClasse::ColDate, {Y, Z, A, B, C}}, Case{TClasse::ColPoints, {Y, Z, C, B, A}},
-        Case{TClasse::ColCourbe, {Y, Z, C, B, A}}, Case{TClasse::ColRemarque, {A, B, Z, C, Y}}}) {
+        Case{TClasse::ColTemps, {A, B, C, Y, Z}}, Case{TClasse::ColJuges, {Y, Z, B, C, A}},
+        Case{TClasse::ColPasses, {Y, Z, B, C, A}}, Case{TClasse::ColDate, {Y, Z, A, B, C}},
+        Case{TClasse::ColPoints, {Y, Z, C, B, A}}, Case{TClasse::ColCourbe, {Y, Z, C, B, A}},
+        Case{TClasse::ColRemarque, {A, B, Z, C, Y}}}) {
     w->Joueurs->clickTitle(c.column);
     EXPECT_EQ(w->Joueurs->SortColumn(), c.column);
     EXPECT_TRUE(w->Joueurs->SortAscending());
@@ -297,7 +298,7 @@ TEST_F(ClassWindow, ResizeLaysTheWindowOut) {
 
 // Whatever the window did, the players' folder is as it was: no file written, moved or left.
 TEST_F(ClassWindow, LeavesThePlayersFilesAlone) {
-  for (int c = 0; c < 10; ++c) w->Joueurs->clickTitle(c);
+  for (int c = 0; c < 11; ++c) w->Joueurs->clickTitle(c);
   for (std::size_t i = 0; i < w->Joueurs->Rows().size(); ++i) w->Joueurs->selectFromUser(i);
   w->keyDown("F5");
   backend.saveAnswer = fx.dir.path() + "/x.csv";

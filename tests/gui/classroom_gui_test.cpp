@@ -315,6 +315,49 @@ TEST_F(ClassOnScreen, ResizeFollowsTheWindow) {
   EXPECT_EQ(w->Height(), 520);
 }
 
+// A management action for real: "Retirer…" on the selected child, its question answered with a
+// press on OK, then the message saying where the file went; the row is gone.
+TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
+  pressRow(*w->Joueurs, 4);  // Zélie
+  std::vector<std::string> seen;
+  std::function<void()> step = [&] {
+    const auto& open = backend.openDialogs();
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (g_object_get_data(G_OBJECT(d), "answered") || !gtk_widget_get_mapped(d)) return;
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    gchar* text = nullptr;
+    g_object_get(d, "text", &text, nullptr);
+    seen.push_back(text ? text : "");
+    g_free(text);
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (!ok) return;
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(ok, d, ok->allocation.width / 2, ok->allocation.height / 2, &x,
+                                     &y);
+    for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
+  };
+  guint source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return TRUE;
+      },
+      &step);
+  GtkWidget* button = backend.widgetOf(*w->Retirer);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return seen.size() == 2 && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rfind("Retirer Zélie de la classe ?", 0), 0u) << seen[0];
+  const std::string to = fx.dossier() + "Archives/Retirés/Zélie";
+  EXPECT_EQ(seen[1], "Zélie est retiré de la classe ; son fichier est " + to + ".");
+  EXPECT_TRUE(std::filesystem::exists(to));
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y}));
+  before = folderState(fx.dossier());  // the one change asked for
+}
+
 // "Imprimer…" through GTK's printing, sent to a PDF file: a page for the class and one per
 // readable child, their names in the text.
 TEST_F(ClassOnScreen, PrintToAPdfFile) {
