@@ -7,7 +7,6 @@
 namespace frac {
 
 TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std::move(env)) {
-  st.dossier = env_.dossier;
   setBounds({0, 0, 1167, 688});
   setCaption("Titre");
   setColor(0xFFAEF9);

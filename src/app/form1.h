@@ -1,7 +1,8 @@
 #pragma once
 // The main window: every component of the layout, the shared program state and every
-// operation. The operations are defined in the folder of their subsystem (board/cutting.cpp
-// defines decouperShapes, players/results.cpp sauveResultat, ...).
+// operation. The operations are defined beside it, one file per subsystem (form1_board.cpp
+// defines decouperShapes, form1_players.cpp sauveResultat, ...), each calling that subsystem's
+// core (board/, exercise/, players/), which knows nothing of this window.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@ class TForm2;
 
 // Where the program keeps its data, and today's date: the program's own, or a test's.
 struct Environment {
-  std::string dossier = "./Eleves/KOBA1/";
+  std::string dossier = kDefaultDossier;
   const DateSource* today = nullptr;  // the system's local date when null
   std::string author = "";
   std::string contact = "";
@@ -204,6 +205,7 @@ class TForm1 : public Form {
   void invalidatePiece(std::uint32_t i);
   void flushBoardDamage();
   void invalidateBoard();
+  void invalidateArea(const Rect& r) { boardDamage_ = unite(boardDamage_, r); }
   Rect boardDamage_;
   Environment env_;
   std::uint32_t mark_ = 0;  // the piece last marked by the keyboard

@@ -201,9 +201,7 @@ void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
         break;
       }
       case Kind::ComboBox: {
-        auto* cb = form.make<ComboBox>(row.name, parent);
-        if (row.onChange) cb->OnChange = [&form, h = row.onChange](Component* s) { (form.*h)(s); };
-        c = cb;
+        c = form.make<ComboBox>(row.name, parent);
         break;
       }
       case Kind::ListBox:
@@ -225,6 +223,9 @@ void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
     c->setEnabled(row.enabled);
     c->setTabOrder(row.tab);
     if (row.onClick) c->OnClick = [&form, h = row.onClick](Component* s) { (form.*h)(s); };
+    // Wired once the layout's own text is in: loading the window is no change of the text.
+    if (auto* cb = dynamic_cast<ComboBox*>(c); cb && row.onChange)
+      cb->OnChange = [&form, h = row.onChange](Component* s) { (form.*h)(s); };
   }
 }
 

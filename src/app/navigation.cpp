@@ -9,7 +9,7 @@ void TForm1::BitBtn1Click(Component*) {
   BitBtn5->setVisible(true);
   BitBtn6->setEnabled(false);
   Label1->setCaption("Consigne.");
-  if (playerFileExists(st.dossier, st.joueur)) jouer();
+  if (playerFileExists(env_.dossier, st.joueur)) jouer();
   effacerSelec();
 }
 

@@ -77,8 +77,9 @@ std::string optionsHelp() {
          "Activités sur les fractions avec des bandes unités.\n"
          "\n"
          "Options :\n"
-         "  -d, --dossier=DOSSIER  dossier des fichiers des joueurs (par défaut ./Eleves/KOBA1/) "
-         ";\n"
+         "  -d, --dossier=DOSSIER  dossier des fichiers des joueurs (par défaut " +
+         std::string(kDefaultDossier) +
+         ") ;\n"
          "                         la variable FRACTIONS_DOSSIER le donne aussi\n"
          "  -c, --classe           ouvre le tableau de la classe pour l'enseignant\n"
          "      --csv=FICHIER      avec --classe : exporte les résultats de la classe en CSV\n"

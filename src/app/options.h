@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "players/playerfile.h"
+
 namespace frac {
 
 struct Options {
   // Data folder of the players' files, always ending with "/".
-  std::string dossier = "./Eleves/KOBA1/";
+  std::string dossier = kDefaultDossier;
   bool help = false;
   // The teacher's view of the class instead of the child's window.
   bool classe = false;

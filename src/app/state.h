@@ -36,7 +36,6 @@ struct ProgramState {
   std::string raison;
 
   // Players and results.
-  std::string dossier = "./Eleves/KOBA1/";
   std::string joueur;
   // The level the player file held when this copy last read or wrote it: a judgement builds
   // on the file's level instead when another copy of the program changed it meanwhile.

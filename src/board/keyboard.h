@@ -1,6 +1,6 @@
 #pragma once
 // Playing the board by keyboard: a focus mark that moves between the visible pieces, strip by
-// strip. Pure functions over the piece store; TForm1 keeps the marked piece and binds the keys.
+// strip. Pure functions over the piece store; the window keeps the marked piece and binds the keys.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,5 +23,10 @@ std::uint32_t movedMark(const PieceStore& pieces, std::uint32_t from, Key key);
 
 // The visible pieces in reading order: strip by strip, left to right.
 std::vector<std::uint32_t> readingOrder(const PieceStore& pieces);
+
+// Draws the mark on the piece whose outline is r, inside that outline so that the piece's own
+// area repaints it: a blue frame two pixels wide, or the whole inside of a piece too narrow for
+// one. Only what meets area is drawn.
+void paintFocusFrame(cairo_t* cr, const Rect& area, const Rect& r);
 
 }  // namespace frac

@@ -16,38 +16,8 @@ namespace frac {
 
 namespace {
 
-// The system's reason for a read failure, said to a teacher.
-std::string frenchReason(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-      return "accès refusé";
-    case ENOENT:
-      return "fichier introuvable";
-    case ELOOP:
-      return "lien symbolique en boucle";
-    case EISDIR:
-      return "c'est un dossier";
-    case EIO:
-      return "erreur d'entrée-sortie";
-    case ENAMETOOLONG:
-      return "nom trop long";
-    default:
-      return "erreur de lecture (" + std::string(g_strerror(err)) + ")";
-  }
-}
-
 [[noreturn]] void fail(const std::string& reason) {
   throw ReadError(reason);
-}
-
-std::optional<std::int32_t> decimal(std::string_view s) {
-  if (s.ends_with('\r')) s.remove_suffix(1);
-  std::int32_t v = 0;
-  if (s.empty()) return std::nullopt;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -159,7 +129,7 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   auto take = [&](std::string_view line) {
     if (index == 1) {
       p.levelText = line;
-      p.niveau = decimal(line);
+      p.niveau = readLevel(line);
     } else if (index >= 3 && !line.empty()) {
       HistoryLine h;
       if (std::optional<ResultsLine> r = parseResultsLine(line))
@@ -183,19 +153,12 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
 }
 
 std::string readPlayerBytes(const std::string& path) {
-  // The players' own reader: read only, never blocking, regular files up to the same limit.
-  // Its causes are worded for the view's columns.
+  // The players' own reader: read only, never blocking, regular files up to the same limit,
+  // its causes worded as the child's program words them.
   try {
     return readFile(path);
   } catch (const IoError& e) {
-    switch (e.error()) {
-      case EINVAL:
-        fail("ce n'est pas un fichier ordinaire");
-      case EFBIG:
-        fail("fichier trop grand");
-      default:
-        fail(frenchReason(e.error()));
-    }
+    fail(e.cause());
   }
 }
 
@@ -203,7 +166,7 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
   if (!designatesPlayerFile(dossier, name)) {
     PlayerRecord p;
     p.name = name;
-    p.error = "nom trop long";
+    p.error = frenchCause(ENAMETOOLONG);
     return p;
   }
   try {
@@ -224,14 +187,14 @@ ClassRecord loadClass(const std::string& dossier) {
   if (::stat(dossier.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return c;
     c.folderFound = true;
-    c.folderError = frenchReason(errno);
+    c.folderError = frenchCause(errno);
     return c;
   }
   if (!S_ISDIR(st.st_mode)) return c;
   c.folderFound = true;
   DIR* d = ::opendir(dossier.c_str());
   if (!d) {
-    c.folderError = frenchReason(errno);
+    c.folderError = frenchCause(errno);
     return c;
   }
   ::closedir(d);

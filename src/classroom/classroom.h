@@ -37,7 +37,7 @@ struct PlayerRecord {
   std::string error;
   // The factor on the level clock the child is entitled to (1: no extra time).
   double extraTime = 1.0;
-  // Line 2 as written, and as a level when it is a decimal integer.
+  // Line 2 as written, and as a level when the game reads it as one (readLevel).
   std::string levelText;
   std::optional<std::int32_t> niveau;
   // Lines 4 and after, in file order; empty lines are no results and are left out.

@@ -56,7 +56,7 @@ void Application::dispatch(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
-    error = "Unknown error";
+    error = "Erreur inconnue : le programme a rencontré un problème qu'il ne sait pas nommer.";
   }
   ReportError(error);
 }

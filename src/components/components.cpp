@@ -413,6 +413,12 @@ void ComboBox::sortItems(const std::function<void(std::vector<std::string>&)>& s
   notify(Change::Items);
 }
 
+void ComboBox::setCaption(std::string_view c) {
+  if (c == caption_) return;
+  Control::setCaption(c);
+  if (OnChange && owner_ && !owner_->app().Terminated()) OnChange(this);
+}
+
 void ComboBox::userSetText(std::string_view t) {
   if (t != caption_) changeText(t);
 }

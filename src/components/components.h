@@ -338,6 +338,10 @@ class ComboBox : public ListBox {
   NotifyEvent OnChange;
   // Sort the items once, alphabetically without regard to letter case.
   void sortItems(const std::function<void(std::vector<std::string>&)>& sorter);
+  // The program's own setting of the text is a change like the user's: OnChange follows when
+  // the text differs, so that what the program loaded follows what the box shows. It runs
+  // inside the handler that set the text, whose error it then is.
+  void setCaption(std::string_view c) override;
   // The text as the user sets it (typing or choosing an item): OnChange follows.
   void userSetText(std::string_view t);
   // The user picks an item of the list: OnChange follows even when the text is already the

@@ -4,6 +4,7 @@
 // message is the text between double quotes followed by " is an invalid integer".
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ class InvalidInteger : public std::runtime_error {
   }
 };
 
-inline std::int32_t StrToInt(std::string_view text) {
+// The same reading without the exception: nothing for text that is not such a number.
+inline std::optional<std::int32_t> tryStrToInt(std::string_view text) {
   std::size_t b = 0, e = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (b < e && blank(text[b])) ++b;
@@ -34,17 +36,21 @@ inline std::int32_t StrToInt(std::string_view text) {
     negative = t[0] == '-';
     t.remove_prefix(1);
   }
-  if (t.empty()) throw InvalidInteger(text);
+  if (t.empty()) return std::nullopt;
   std::int64_t value = 0;
   for (char c : t) {
-    if (c < '0' || c > '9') throw InvalidInteger(text);
+    if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      throw InvalidInteger(text);
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) throw InvalidInteger(text);
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   return static_cast<std::int32_t>(value);
+}
+
+inline std::int32_t StrToInt(std::string_view text) {
+  if (auto v = tryStrToInt(text)) return *v;
+  throw InvalidInteger(text);
 }
 
 }  // namespace frac

@@ -1,41 +1,27 @@
 #pragma once
 // The player file: one UTF-8 text file per registered player in the data directory, holding
 // "Ton niveau :", the level, "Tes résultats :" and one results line per judged level, each
-// line ended by LF. Reading, writing and the data directory listing; no GUI.
+// line ended by LF. The format, the names, the one read-modify-write and the data directory
+// listing; no GUI. The locking, reading and publishing beneath are lockedfile.h's.
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "players/lockedfile.h"
+#include "players/system_errors.h"
+
 namespace frac {
 
-// A file that cannot be read or written. cause() says why in French words a teacher
-// understands ("plus de place sur le disque"); what() is "Fichier « PATH » : CAUSE.".
-class IoError : public std::runtime_error {
- public:
-  IoError(std::string path, std::string cause, int err = 0);
-  const std::string& path() const { return path_; }
-  const std::string& cause() const { return cause_; }
-  int error() const { return err_; }  // errno when the system gave one, else 0
-
- private:
-  std::string path_, cause_;
-  int err_;
-};
-
-// The French words for a system error number.
-std::string frenchCause(int err);
+// The data folder of the players' files when none is given: beside where the program starts.
+inline constexpr char kDefaultDossier[] = "./Eleves/KOBA1/";
 
 // Largest player file that is read or rewritten; a larger one is refused and left untouched.
-inline constexpr std::size_t kMaxPlayerFileBytes = 16u << 20;
-
-// Temporary files of a write start with this. The roster never lists them and no player may
-// be registered under such a name.
-inline constexpr std::string_view kTemporaryPrefix = ".fractions-tmp-";
-bool isTemporaryName(std::string_view name);
+inline constexpr std::size_t kMaxPlayerFileBytes = kMaxFileBytes;
 
 // Longest path (data directory plus name) a player file may have, in bytes.
 inline constexpr std::size_t kMaxPlayerPath = 255;
@@ -53,10 +39,6 @@ bool playerFileExists(std::string_view dossier, std::string_view name);
 // line without an end counts; an empty file has no lines. Bytes are kept as they are.
 std::vector<std::string> splitLines(std::string_view bytes);
 
-// Read the whole file at path; throws IoError, also for a directory, a FIFO or a device, and
-// for a file larger than kMaxPlayerFileBytes (nothing past the limit is read).
-std::string readFile(const std::string& path);
-
 // What ListBox1 shows of a player file's lines: all of them up to kShownLines; past that the
 // three heading lines and the latest results. Each line is cut to kShownChars characters
 // (whole UTF-8 sequences) followed by "…". For display only: rewrites keep every byte.
@@ -64,8 +46,11 @@ inline constexpr std::size_t kShownLines = 400;
 inline constexpr std::size_t kShownChars = 300;
 std::vector<std::string> shownLines(const std::vector<std::string>& lines);
 
-// The level line as an integer: optional sign, blanks around tolerated, 32 bits; otherwise
-// throws InvalidInteger ("\"TEXT\" is an invalid integer").
+// The level line (a file's second line) as a level: decimal digits with an optional sign,
+// spaces and tabs around tolerated, within 32 bits; nothing otherwise. The one reading of that
+// line, for the game and the teacher's view alike.
+std::optional<std::int32_t> readLevel(std::string_view line);
+// readLevel's value; throws InvalidInteger ("\"TEXT\" is an invalid integer") for nothing.
 std::int32_t parseLevel(std::string_view line);
 
 // Lines joined with an LF after each.
@@ -79,40 +64,6 @@ std::string newPlayerContent(std::string_view levelText);
 std::string rewrittenContent(std::int32_t niveau, const std::vector<std::string>& items,
                              std::string_view resultLine);
 
-// The steps of a write, in order; tests stop a writer at each of them.
-enum class WriteStep {
-  TemporaryCreated,  // an empty temporary file exists, locked
-  TemporaryWritten,  // it holds the whole content
-  TemporarySynced,   // and is on disk
-  Published,         // it has taken the player file's name
-};
-
-struct WriteOptions {
-  // How long a rewrite waits for another copy of the program to release the player file.
-  std::chrono::milliseconds lockWait{5000};
-  // Called at each step; null in the program.
-  std::function<void(WriteStep)> onStep;
-};
-
-// Replace the file at path by content without ever leaving it half written: write a locked
-// temporary file kTemporaryPrefix + "XXXXXX" in the same directory, flush it to disk, give it
-// the old file's permission bits and (where the process may) owner and group, rename it over
-// path, flush the directory. On failure the old file is untouched, the temporary file removed,
-// and IoError thrown. The one exception: if only the final flush of the directory fails, the
-// new content is already in place when IoError is thrown. A file that did not exist gets mode
-// 0666 less the umask (a symbolic link at path is replaced, not followed). A process killed
-// meanwhile leaves the old or the new file, and possibly a temporary file that no listing
-// shows and removeStaleTemporaries removes.
-void writeFileAtomically(const std::string& path, std::string_view content,
-                         const WriteOptions& options = {});
-
-// Create a new file at path with content; fails (IoError) if anything exists there already,
-// without touching it. The content is written to a temporary file first and then published
-// without replacing anything (renameat2 RENAME_NOREPLACE, or link where the file system lacks
-// it), so a process killed at any moment leaves no file or the whole file, never a part.
-void createNewFile(const std::string& path, std::string_view content,
-                   const WriteOptions& options = {});
-
 // The one read-modify-write of a player file. Locks dossier + name (an open file description
 // lock, fcntl F_OFD_SETLK, on one byte past any content), reads it again under the lock, passes its
 // bytes to change (null when the file does not exist: it is then created without replacing anything
@@ -121,7 +72,8 @@ void createNewFile(const std::string& path, std::string_view content,
 // inside the data directory, and refused otherwise. A file no one may write (no write bit, or
 // not writable by this process), a file past kMaxPlayerFileBytes, and a lock not obtained
 // within options.lockWait are refused (IoError) with the file left as it was; so is anything
-// change throws. Returns the content written.
+// change throws. Returns the content written. A name that designates no player file is refused
+// (EINVAL); the rest is updateLockedFile.
 std::string updatePlayerFile(const std::string& dossier, const std::string& name,
                              const std::function<std::string(const std::string* current)>& change,
                              const WriteOptions& options = {});
@@ -141,10 +93,6 @@ void movePlayerFile(const std::string& dossier, const std::string& name, const s
 // be read is refused (IoError with an empty path) rather than have that line replaced.
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
                             bool passed, std::string_view line);
-
-// Remove the temporary files in dossier that no writer holds locked any more (left by a
-// process that was killed or crashed). Returns how many were removed.
-int removeStaleTemporaries(const std::string& dossier);
 
 struct Date {
   int day;    // 1..31

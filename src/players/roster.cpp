@@ -1,35 +1,54 @@
-// The roster of registered players and the registration of a new one.
-#include <stdexcept>
+#include "players/roster.h"
 
-#include "app/form1.h"
+#include <stdexcept>
 
 namespace frac {
 
-void TForm1::Toutdebut() {
-  makeDataDirectory(st.dossier);
+DirectoryListing prepareRoster(const std::string& dossier) {
+  makeDataDirectory(dossier);
   // Left by a copy of the program that was killed while writing; never listed anyway.
-  removeStaleTemporaries(st.dossier);
-  ComboBox1->ItemsClear();
-  ComboBox1->setText("Qui joue ?");
-  DirectoryListing listing = listDataDirectory(st.dossier);
-  for (const std::string& d : listing.directories) ListBox2->ItemsAdd(d);
-  for (const std::string& p : listing.players) ComboBox1->ItemsAdd(p);
-  ComboBox1->sortItems(sortRoster);
+  removeStaleTemporaries(dossier);
+  return listDataDirectory(dossier);
 }
 
-void TForm1::Button5Click(Component*) {
-  const std::string nom = Edit2->Text();
-  if (!acceptableNewName(st.dossier, nom)) return;
-  inscrit(nom, "1", st.dossier);
-  Toutdebut();
-}
-
-void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::string& dir) {
+void registerPlayer(const std::string& dir, const std::string& nom, std::string_view niv) {
   try {
     createNewFile(dir + nom, newPlayerContent(niv));
   } catch (const IoError& e) {
     throw std::runtime_error(nom + " n'a pas pu être inscrit : " + e.cause() +
                              ".\nFichier : " + e.path());
+  }
+}
+
+PlayerView playerView(std::string_view bytes) {
+  std::vector<std::string> lines = splitLines(bytes);
+  PlayerView v;
+  v.niveau = parseLevel(lines.size() > 1 ? lines[1] : std::string());
+  v.shown = shownLines(lines);
+  return v;
+}
+
+std::optional<std::string> readPlayer(const std::string& dossier, const std::string& nom) {
+  if (!playerFileExists(dossier, nom)) return std::nullopt;
+  try {
+    return readFile(dossier + nom);
+  } catch (const IoError& e) {
+    throw std::runtime_error("Le fichier de " + nom + " n'a pas pu être lu : " + e.cause() +
+                             ".\nFichier : " + e.path());
+  }
+}
+
+std::string recordResult(const std::string& dossier, const std::string& nom, std::int32_t niveauLu,
+                         std::int32_t niveau, bool passed, const std::string& line) {
+  try {
+    // Under the file's lock, from what the file holds now: lines another copy of the program
+    // recorded since this one loaded it are kept. A file removed during the run is made anew.
+    return updatePlayerFile(dossier, nom, [&](const std::string* current) {
+      return recordedContent(current, niveauLu, niveau, passed, line);
+    });
+  } catch (const IoError& e) {
+    throw std::runtime_error("Le résultat de " + nom + " n'a pas pu être enregistré :\n" + line +
+                             "\nCause : " + e.cause() + ".\nFichier : " + e.path());
   }
 }
 

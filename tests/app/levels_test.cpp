@@ -191,8 +191,8 @@ TEST(LevelTable, ExtraTimeSlowsTheLevelClock) {
   f.st.niveau = 7;
   f.leniveau();
   EXPECT_EQ(f.Timer2->Interval(), 3500);
-  setExtraTime(f.st.dossier, "Léa", 1.33);
-  setExtraTime(f.st.dossier, "Zoé", 2.0);
+  setExtraTime(f.environment().dossier, "Léa", 1.33);
+  setExtraTime(f.environment().dossier, "Zoé", 2.0);
   struct Case {
     const char* joueur;
     int niveau, interval;
@@ -204,7 +204,7 @@ TEST(LevelTable, ExtraTimeSlowsTheLevelClock) {
     f.leniveau();
     EXPECT_EQ(f.Timer2->Interval(), c.interval) << c.joueur << " " << c.niveau;
   }
-  setExtraTime(f.st.dossier, "Zoé", 1.0);
+  setExtraTime(f.environment().dossier, "Zoé", 1.0);
   f.st.joueur = "Zoé";
   f.st.niveau = 2;
   f.leniveau();

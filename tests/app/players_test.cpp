@@ -716,8 +716,7 @@ TEST(Recording, FailedWriteCancelledEndsTheProgram) {
 // Both lines stay, in the order recorded, and the second pass builds on the first.
 TEST(Recording, TwoCopiesOfTheProgramOnOnePlayer) {
   Game a;
-  Game b;
-  b.f.st.dossier = a.dossier();  // one shared data folder
+  Game b(1, {5, 3, 2011}, a.dossier());  // one shared data folder
   a.addPlayerFile("Léa", playerFile("3"));
   a.choose("Léa");
   b.choose("Léa");
@@ -783,6 +782,122 @@ TEST(Loading, HugeFilesShownInPartAndKeptWhole) {
     f.MenuItem6->click();
     EXPECT_EQ(g.fileOf("Léa"), file + "5-3-11 -> Niveau 3 - Fractionner une unité : 2 point(s).\n");
     EXPECT_EQ(f.ListBox1->Items().size(), std::min<std::size_t>(c.items + 1, 400));
+  }
+}
+
+}  // namespace
+}  // namespace frac
+
+namespace frac {
+namespace {
+
+using testing::Game;
+using testing::playerFile;
+using testing::snapshot;
+
+constexpr char kAnne[] = "5-3-11 -> Niveau 3 - Fractionner une unité : 4 point(s).";
+
+// Anne is chosen, then Paul registers: the roster's text goes back to the prompt, and with it
+// the chosen player. "Jouer" plays nobody until Paul is chosen, and Anne's file never changes.
+TEST(ChosenPlayer, FollowsTheRosterTextAfterARegistration) {
+  Game g;
+  TForm1& f = g.f;
+  g.addPlayerFile("anne", playerFile("3", {kAnne}));
+  g.choose("anne");
+  ASSERT_TRUE(f.BitBtn1->Enabled());
+  ASSERT_EQ(f.ListBox1->Items().size(), 4u);
+  const std::string anne = g.fileOf("anne");
+
+  g.registerPlayer("Paul");
+  EXPECT_EQ(f.ComboBox1->Text(), "Qui joue ?");
+  EXPECT_EQ(f.st.joueur, f.ComboBox1->Text());
+  EXPECT_TRUE(f.ListBox1->Items().empty());
+  g.play();
+  EXPECT_TRUE(f.Entree->Visible()) << "no player is chosen: the entry panel stays";
+  g.begin();
+  EXPECT_FALSE(f.Timer2->Enabled()) << "no run starts under the entry panel";
+  f.MenuItem6->click();  // "Changer de joueur" judges nothing
+  f.MenuItem4->click();  // nor does "Quitter"
+  EXPECT_EQ(g.fileOf("anne"), anne);
+  EXPECT_TRUE(g.backend.errors.empty());
+}
+
+TEST(ChosenPlayer, TheNewPlayerPlaysLevel1IntoHisOwnFile) {
+  Game g;
+  TForm1& f = g.f;
+  g.addPlayerFile("anne", playerFile("3", {kAnne}));
+  g.choose("anne");
+  g.registerPlayer("Paul");
+  const std::string anne = g.fileOf("anne");
+  g.choose("Paul");
+  g.play();
+  g.begin();
+  EXPECT_EQ(f.st.niveau, 1);
+  g.scorePoints(1);
+  f.MenuItem6->click();
+  EXPECT_EQ(g.fileOf("Paul"),
+            playerFile("1", {"5-3-11 -> Niveau 1 - Fractionner une unité : 1 point(s)."}));
+  EXPECT_EQ(g.fileOf("anne"), anne);
+}
+
+// Each place where the program itself sets a control's text: what the program then acts on is
+// what the control shows.
+struct ShownValue {
+  const char* what;
+  std::function<void(Game&)> act;
+  std::function<void(Game&)> check;
+};
+
+const ShownValue kShownValues[] = {
+    {"the roster's prompt at start-up", [](Game&) {},
+     [](Game& g) {
+       EXPECT_EQ(g.f.ComboBox1->Text(), "Qui joue ?");
+       EXPECT_FALSE(g.f.BitBtn1->Enabled());
+     }},
+    {"the roster's prompt after a registration",
+     [](Game& g) {
+       g.loadAt("anne", 3);
+       g.registerPlayer("Paul");
+     },
+     [](Game& g) {
+       EXPECT_EQ(g.f.st.joueur, g.f.ComboBox1->Text());
+       EXPECT_TRUE(g.f.ListBox1->Items().empty());
+     }},
+    {"an empty strip count made 1 by \"Bande unité\"",
+     [](Game& g) {
+       g.f.BitBtn12->click();
+       g.f.Eunite->setText("");
+       g.f.BitBtn6->click();
+     },
+     [](Game& g) {
+       EXPECT_EQ(g.f.Eunite->Text(), "1");
+       EXPECT_EQ(g.f.st.nbUnites, 1);
+       EXPECT_EQ(g.f.st.nbShapes, 1);
+     }},
+    {"an erase count emptied, then left",
+     [](Game& g) {
+       g.f.BitBtn12->click();
+       g.newBoard(1);
+       g.selectAll();
+       g.cut(5);
+       g.f.EdEfface1->setText("");
+       g.f.EdEfface1->SetFocus();
+       g.f.EdEfface1->leave();
+       g.f.BitEffacer2->click();
+     },
+     [](Game& g) {
+       EXPECT_EQ(g.f.EdEfface1->Text(), "1");
+       EXPECT_EQ(g.f.LBouts->Caption(), "Nombre de morceaux\r4");
+     }},
+};
+
+TEST(ChosenPlayer, WhatTheProgramShowsIsWhatItActsOn) {
+  for (const ShownValue& c : kShownValues) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    c.act(g);
+    c.check(g);
+    EXPECT_TRUE(g.backend.errors.empty());
   }
 }
 

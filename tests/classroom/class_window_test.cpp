@@ -67,7 +67,8 @@ TEST_F(ClassWindow, OneRowPerPlayerWithItsFigures) {
       {"Anaïs", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", "", ""},
       {"Bruno, \"le grand\"", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", "", ""},
       {"Chloé", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "", "2 lignes abîmées"},
-      {"Yanis", "", "", "", "", "", "", "", "", "", "Fichier illisible : fichier introuvable"},
+      {"Yanis", "", "", "", "", "", "", "", "", "",
+       "Fichier illisible : le fichier ou son dossier n'existe plus"},
       {"Zélie", "1", "", "0", "0", "", "", "", "0 résultat", "", ""}};
   ASSERT_EQ(w->Joueurs->Rows().size(), expected.size());
   for (std::size_t r = 0; r < expected.size(); ++r)
@@ -127,7 +128,8 @@ TEST_F(ClassWindow, SelectedPlayersHistory) {
   EXPECT_EQ(shown(*w->Historique, 1), (std::vector<std::string>{"2", "1", "", ""}));
 
   w->Joueurs->selectFromUser(indexOf("Yanis"));
-  EXPECT_EQ(w->Detail->Caption(), "Yanis : fichier illisible (fichier introuvable).");
+  EXPECT_EQ(w->Detail->Caption(),
+            "Yanis : fichier illisible (le fichier ou son dossier n'existe plus).");
   EXPECT_TRUE(w->Historique->Rows().empty());
   w->Joueurs->selectFromUser(std::nullopt);
   EXPECT_EQ(w->Detail->Caption(), "Choisis un joueur pour voir son historique.");

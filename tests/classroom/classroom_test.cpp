@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "classroom/export.h"
 #include "classroom/fixture.h"
+#include "components/strtoint.h"
 
 namespace frac {
 namespace {
@@ -44,7 +46,8 @@ TEST(ClassCsv, CommandLineToStandardOutputAndToAFile) {
   };
   EXPECT_EQ(contents(out), kExpectedCsv);
   EXPECT_EQ(contents(err),
-            "fractions : fichier de Yanis illisible (fichier introuvable), non exporté.\n");
+            "fractions : fichier de Yanis illisible (le fichier ou son dossier n'existe plus), non "
+            "exporté.\n");
   std::fclose(out);
   std::fclose(err);
 
@@ -143,6 +146,30 @@ TEST(PlayerRecord, Figures) {
 
 // Every kind of entry that cannot be read gives a row with a reason; none stops the listing,
 // and none is touched.
+// The view reads the level line as the game does: what the game plays as a level is that level
+// in the view, and what the game refuses is a level the view cannot read.
+TEST(PlayerRecord, LevelLineReadAsTheGameReadsIt) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> niveau;
+  };
+  const Case cases[] = {{"3", 3},       {" 3", 3},          {"+3", 3},   {"3 ", 3},
+                        {"\t10\t", 10}, {"-1", -1},         {"abc", {}}, {"", {}},
+                        {"3.0", {}},    {"2147483648", {}}, {"3 4", {}}};
+  for (const Case& c : cases) {
+    const PlayerRecord p =
+        playerFromBytes("Léa", "Ton niveau :\n" + std::string(c.text) + "\nTes résultats :\n");
+    EXPECT_EQ(p.levelText, c.text);
+    EXPECT_EQ(p.niveau, c.niveau) << '"' << c.text << '"';
+    std::optional<std::int32_t> game;
+    try {
+      game = parseLevel(c.text);
+    } catch (const InvalidInteger&) {
+    }
+    EXPECT_EQ(p.niveau, game) << '"' << c.text << '"';
+  }
+}
+
 TEST(LoadClass, UnreadableEntriesGiveTheirReason) {
   testing::TempDir d;
   const std::string dossier = d.path() + "/";
@@ -163,11 +190,13 @@ TEST(LoadClass, UnreadableEntriesGiveTheirReason) {
   EXPECT_TRUE(c.folderFound);
   std::map<std::string, std::string> errors;
   for (const PlayerRecord& p : c.players) errors[p.name] = p.error;
-  EXPECT_EQ(errors,
-            (std::map<std::string, std::string>{{"gros", "fichier trop grand"},
-                                                {"lien", "fichier introuvable"},
-                                                {"ok", ""},
-                                                {"tube", "ce n'est pas un fichier ordinaire"}}));
+  EXPECT_EQ(
+      errors,
+      (std::map<std::string, std::string>{
+          {"gros", "fichier trop gros (plus de 16 Mo), sans doute abîmé ; il est laissé tel quel"},
+          {"lien", "le fichier ou son dossier n'existe plus"},
+          {"ok", ""},
+          {"tube", "ce n'est pas un fichier ordinaire"}}));
   EXPECT_EQ(folderState(dossier), before);
 }
 

@@ -134,7 +134,7 @@ TEST(ExportKinds, SpreadsheetAndPerPlayer) {
       "Bloqué;4;4;1;2025-02-04;8;6,8;oui;\r\n"
       "\"Bruno, \"\"le grand\"\"\";7;2;1;2024-12-02;4;7,5;;\r\n"
       "Chloé;2;2;1;2024-12-13;3;6,5;;2 lignes abîmées\r\n"
-      "Yanis;;;;;;;;Fichier illisible : fichier introuvable\r\n"
+      "Yanis;;;;;;;;Fichier illisible : le fichier ou son dossier n'existe plus\r\n"
       "Zélie;1;0;0;;;;;\r\n";
   EXPECT_EQ(joueurs, expected);
   const std::string standard = playersCsv(c);
@@ -229,8 +229,8 @@ TEST(ExportPlace, UnreadableFolderIsSaid) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(said, "fractions : le dossier " + fx.dossier() +
-                      " ne peut pas être lu (accès refusé).\nDossier " + fx.dossier() +
-                      " : illisible (accès refusé).|0");
+                      " ne peut pas être lu (droits insuffisants).\nDossier " + fx.dossier() +
+                      " : illisible (droits insuffisants).|0");
 }
 
 }  // namespace

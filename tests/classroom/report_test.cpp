@@ -48,9 +48,9 @@ TEST(Report, ClassAndEachChildOnTheirPages) {
                          path + "' -");
   };
   const std::string classe = page(1);
-  for (const char* s :
-       {"Tableau de la classe", "Anaïs", "Bruno, \"le grand\"", "Chloé", "Yanis",
-        "Fichier illisible : fichier introuvable", "terminé", "9,7", "page 1 sur 7", "14/12/2026"})
+  for (const char* s : {"Tableau de la classe", "Anaïs", "Bruno, \"le grand\"", "Chloé", "Yanis",
+                        "Fichier illisible : le fichier ou son dossier n'existe plus", "terminé",
+                        "9,7", "page 1 sur 7", "14/12/2026"})
     EXPECT_NE(classe.find(s), std::string::npos) << s << " in\n" << classe;
   const std::string bloque = page(3);
   for (const char* s : {"Bloqué", "À aider : 3 essais au niveau 4 sans le réussir.",

@@ -37,7 +37,7 @@ for kind in standard tableur; do
 Anaïs|3|3|2|40608|10|9.7||
 Bruno, "le grand"|7|2|1|45628|4|7.5||
 Chloé|2|2|1|45639|3|6.5||2 lignes abîmées
-Yanis||||||||Fichier illisible : fichier introuvable
+Yanis||||||||Fichier illisible : le fichier ou son dossier n'"'"'existe plus
 Zélie|1|0|0|||||'
   if [ "$got" != "$expected" ]; then
     echo "FAIL: per player, $kind, as the spreadsheet reads it:"; diff <(echo "$expected") <(echo "$got"); fail=1

@@ -117,6 +117,17 @@ TEST_F(DispatchTest, AnErrorLeavingAHandlerIsShownOkCarriesOnCancelEnds) {
   EXPECT_EQ(done, 2);
 }
 
+// Something thrown that is no std::exception is still reported, in French.
+TEST_F(DispatchTest, AnUnknownErrorIsShownInFrench) {
+  auto* b = form.make<Button>("B", &form);
+  b->OnClick = [](Component*) { throw 42; };
+  b->click();
+  ASSERT_EQ(backend.errors.size(), 1u);
+  EXPECT_EQ(backend.errors[0],
+            "Erreur inconnue : le programme a rencontré un problème qu'il ne sait pas nommer.");
+  EXPECT_FALSE(app.Terminated());
+}
+
 TEST_F(DispatchTest, ClicksReachOnlyShowingEnabledControls) {
   auto* p = form.make<Panel>("P", &form);
   auto* b = form.make<Button>("B", p);

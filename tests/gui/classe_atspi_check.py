@@ -78,7 +78,7 @@ def run(proc, dossier):
     rows = [cells(r) for r in range(table.nRows)]
     flat = [text for row in rows for text in row]
     for text in ["Anaïs", 'Bruno, "le grand"', "Chloé", "Yanis", "Zélie", "06/03/2011",
-                 "3 résultats", "2 lignes abîmées", "Fichier illisible : fichier introuvable"]:
+                 "3 résultats", "2 lignes abîmées", "Fichier illisible : le fichier ou son dossier n'existe plus"]:
         check(text in flat, "no cell reads %r" % text)
     check(rows[0][0] == "Anaïs" and "3" in rows[0], "first row reads %s" % rows[0])
 

@@ -133,7 +133,7 @@ class ClassOnScreen : public ::testing::Test {
 TEST_F(ClassOnScreen, RowsAndSortingByLevel) {
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y, Z}));
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColRemarque)[3],
-            "Fichier illisible : fichier introuvable");
+            "Fichier illisible : le fichier ou son dossier n'existe plus");
   pressTitle(*w->Joueurs, TClasse::ColNiveau);
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{Y, Z, C, A, B}));
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNiveau),

@@ -43,7 +43,7 @@ int askedPieces(const std::string& instruction) {
 
 // One copy of the program in a real window, driven by real presses and keys.
 struct Copy {
-  Copy() : p(1, Date{14, 12, 2026}), f(p.f) { f.st.dossier = gShared; }
+  Copy() : p(1, Date{14, 12, 2026}, gShared), f(p.f) {}
 
   // This copy's turn: its window raised over the other's (no window manager does it), so
   // that the presses and keys sent at its place reach it.

@@ -440,6 +440,52 @@ TEST_F(Story, FromRegistrationToQuittingDuringARun) {
   EXPECT_EQ(p.messages.size(), run.size() + 1 + 3);
 }
 
+// Anne is chosen; Zoé registers. The roster then shows its prompt again, and "Jouer" must not
+// play Anne: her file stays as it was, and Paul, chosen next, plays into his own file.
+TEST_F(Story, ARegistrationLetsGoOfThePlayerChosenBefore) {
+  const std::string anneLine = "14-12-08 -> Niveau 3 - Fractionner une unité : 4 point(s).";
+  const std::string anne = "Ton niveau :\n3\nTes résultats :\n" + anneLine + "\n";
+  { std::ofstream(p.dossier() + "anne", std::ios::binary) << anne; }
+  // The roster is read at start-up: Paul's registration relists it with Anne in it.
+  const Point field = p.toWindow(*f.Edit2, 40, 18);
+  p.press(field);
+  p.press(field);
+  p.typeText("Paul");
+  p.click(*f.Button5);
+  ASSERT_EQ(f.ComboBox1->Items(), (std::vector<std::string>{"anne", "Paul"}));
+  ASSERT_NO_FATAL_FAILURE(chooseInTheDropDown("anne"));
+  ASSERT_TRUE(sensitive(p, *f.BitBtn1));
+  ASSERT_EQ(listRows(p, *f.ListBox1).size(), 4u);
+
+  // Zoé registers while Anne is chosen.
+  p.press(field);
+  p.press(field);
+  p.typeText("Zoé");
+  p.click(*f.Button5);
+  EXPECT_EQ(entryText(p, *f.ComboBox1), "Qui joue ?");
+  EXPECT_EQ(f.st.joueur, "Qui joue ?");
+  EXPECT_EQ(listRows(p, *f.ListBox1), std::vector<std::string>{});
+  p.click(*f.BitBtn1);
+  EXPECT_TRUE(p.widgetShowing(*f.Entree)) << "nobody is chosen: the entry panel stays";
+  p.key(GDK_KEY_Return);  // "Commencer" lies under the panel: no run starts there
+  EXPECT_FALSE(f.Timer2->Enabled());
+  ASSERT_TRUE(p.chooseMenu({"Fichier", "Changer de joueur"}));
+  EXPECT_EQ(readFile(p.dossier() + "anne"), anne);
+
+  // Paul chosen: level 1, one right answer, recorded in his file alone.
+  ASSERT_NO_FATAL_FAILURE(chooseInTheDropDown("Paul"));
+  p.click(*f.BitBtn1);
+  ASSERT_TRUE(p.widgetShowing(*f.commence));
+  p.click(*f.commence);
+  EXPECT_EQ(f.st.niveau, 1);
+  ASSERT_NO_FATAL_FAILURE(answerRight());
+  ASSERT_TRUE(p.chooseMenu({"Fichier", "Changer de joueur"}));
+  EXPECT_EQ(readFile(p.dossier() + "Paul"),
+            "Ton niveau :\n1\nTes résultats :\n28-2-09 -> Niveau 1 - Fractionner une unité : "
+            "1 point(s).\n");
+  EXPECT_EQ(readFile(p.dossier() + "anne"), anne);
+}
+
 }  // namespace
 }  // namespace frac
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -175,14 +176,39 @@ TEST(ParseLevel, Table) {
     const char* text;
     std::int32_t value;
   };
-  const Accepted accepted[] = {{"1", 1},   {"12", 12}, {" 3 ", 3},
-                               {"+4", 4},  {"-3", -3}, {"2147483647", 2147483647},
-                               {"007", 7}, {"\t5", 5}};
+  const Accepted accepted[] = {{"1", 1},
+                               {"12", 12},
+                               {" 3 ", 3},
+                               {" 3", 3},
+                               {"3 ", 3},
+                               {"+3", 3},
+                               {"+4", 4},
+                               {"-3", -3},
+                               {"007", 7},
+                               {"\t5", 5},
+                               {"5\t", 5},
+                               {"2147483647", 2147483647},
+                               {"-2147483648", -2147483648LL}};
   for (const Accepted& a : accepted) {
     EXPECT_EQ(parseLevel(a.text), a.value) << a.text;
+    EXPECT_EQ(readLevel(a.text), a.value) << a.text;
   }
-  const char* rejected[] = {"", "abc", "3.5", "2147483648", "99999999999", "1 2", "+", "4a"};
+  const char* rejected[] = {"",
+                            "abc",
+                            "3.5",
+                            "2147483648",
+                            "-2147483649",
+                            "99999999999",
+                            "1 2",
+                            "+",
+                            "4a",
+                            " ",
+                            "+-3",
+                            "\xc2\xa0"
+                            "3",
+                            "3\v"};
   for (const char* text : rejected) {
+    EXPECT_FALSE(readLevel(text)) << text;
     try {
       parseLevel(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
@@ -916,6 +942,27 @@ TEST(SharedFolder, WriterRunningAsAnotherUser) {
     EXPECT_EQ(st.st_uid, c.cause.empty() ? other : 0u);
     EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"Léa"});
   }
+}
+
+// The one French wording of system errors, the child's program and the teacher's view alike.
+TEST(FrenchCause, Table) {
+  const std::pair<int, const char*> cases[] = {
+      {EACCES, "droits insuffisants"},
+      {EPERM, "droits insuffisants"},
+      {ENOSPC, "plus de place sur le disque"},
+      {EDQUOT, "plus de place sur le disque"},
+      {ENOENT, "le fichier ou son dossier n'existe plus"},
+      {EISDIR, "c'est un dossier, pas un fichier de joueur"},
+      {EINVAL, "ce n'est pas un fichier ordinaire"},
+      {ENAMETOOLONG, "nom de fichier trop long"},
+      {EROFS, "le disque est en lecture seule"},
+      {ESTALE, "le dossier partagé ne répond plus (réseau)"},
+      {EAGAIN, kLockTimeoutCause},
+      {9999, "erreur du système n° 9999"},
+  };
+  for (const auto& [err, words] : cases) EXPECT_EQ(frenchCause(err), words) << err;
+  const IoError e("/d/Léa", frenchCause(EACCES), EACCES);
+  EXPECT_EQ(std::string(e.what()), "Fichier « /d/Léa » : droits insuffisants.");
 }
 
 }  // namespace

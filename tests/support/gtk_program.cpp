@@ -99,12 +99,13 @@ bool sendButton(GdkWindow* window, int x, int y, int button, bool press) {
 
 // ---- GtkProgram
 
-GtkProgram::GtkProgram(std::uint64_t seed, Date date)
+GtkProgram::GtkProgram(std::uint64_t seed, Date date, std::string dossier)
     : today(date),
       backend(backendStore_.emplace()),
-      program(programStore_.emplace(backend, clock,
-                                    Environment{dir.path() + "/Eleves/KOBA1/", &today,
-                                                "the Fractions project", "fractions@localhost"})),
+      program(programStore_.emplace(
+          backend, clock,
+          Environment{dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : dossier, &today,
+                      "the Fractions project", "fractions@localhost"})),
       f(*program.form1) {
   // The watcher is in place before anything can open a box.
   watcher_ = g_timeout_source_new(10);

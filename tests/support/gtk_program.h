@@ -82,7 +82,8 @@ struct MessageBox {
 class GtkProgram {
  public:
   // gtk_init must have succeeded. Starts the program and waits for its first drawn frame.
-  explicit GtkProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011});
+  // dossier: the players' folder; empty for a folder of the program's own.
+  explicit GtkProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011}, std::string dossier = {});
   ~GtkProgram();
   GtkProgram(const GtkProgram&) = delete;
   GtkProgram& operator=(const GtkProgram&) = delete;
@@ -101,7 +102,7 @@ class GtkProgram {
   GtkBackend& backend;
   Program& program;
   TForm1& f;
-  std::string dossier() const { return f.st.dossier; }
+  std::string dossier() const { return f.environment().dossier; }
 
   // The main window's toplevel widget.
   GtkWidget* window() const;

@@ -10,16 +10,18 @@
 namespace frac::testing {
 
 struct HeadlessProgram {
-  explicit HeadlessProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011})
+  // dossier: the players' folder; empty for a folder of the program's own.
+  explicit HeadlessProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011},
+                           std::string dossier = {})
       : today(date),
         program(backend, clock,
-                Environment{dir.path() + "/Eleves/KOBA1/", &today, "the Fractions project",
-                            "fractions@localhost"}),
+                Environment{dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : dossier, &today,
+                            "the Fractions project", "fractions@localhost"}),
         f(*program.form1) {
     program.start();
     program.app.seed(seed);
   }
-  std::string dossier() const { return f.st.dossier; }
+  std::string dossier() const { return f.environment().dossier; }
 
   TempDir dir;
   HeadlessBackend backend;

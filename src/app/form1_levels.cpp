@@ -1,9 +1,8 @@
 // Applying the level table, resetting the working screen, and preparing a level run.
-#include "exercise/levels.h"
-
 #include <cmath>
 
 #include "app/form1.h"
+#include "exercise/levels.h"
 #include "players/extra_time.h"
 
 namespace frac {
@@ -19,7 +18,7 @@ void TForm1::leniveau() {
     // A child entitled to extra time has the level clock slowed by its factor (read now, so
     // that the teacher's change holds from the next level on).
     Timer2->setInterval(
-        static_cast<int>(std::lround(row->interval * extraTimeFactor(st.dossier, st.joueur))));
+        static_cast<int>(std::lround(row->interval * extraTimeFactor(env_.dossier, st.joueur))));
     if (row->showLBouts) LBouts->setVisible(true);
     st.borneMin = row->borneMin;
     st.borneMax = row->borneMax;

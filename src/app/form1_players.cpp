@@ -1,7 +1,72 @@
-// The time gauge with the points over it, and judging a level: verdict and results line.
+// The main window's players: the roster, registration, loading the chosen player, the time
+// gauge with the points over it, and judging a level (verdict and results line). What happens
+// on disk is players/roster.h's.
 #include "app/form1.h"
+#include "exercise/levels.h"
+#include "players/roster.h"
 
 namespace frac {
+
+namespace {
+
+// Shows a loaded player: its lines, level, "Jouer" and the title.
+void showPlayer(TForm1& f, const PlayerView& v) {
+  f.st.niveau = v.niveau;
+  f.st.niveauLu = v.niveau;
+  f.ListBox1->ItemsClear();
+  for (const std::string& line : v.shown) f.ListBox1->ItemsAdd(line);
+  f.BitBtn1->setEnabled(true);
+  f.setCaption(levelTitle(f.st.joueur, f.st.niveau));
+}
+
+}  // namespace
+
+void TForm1::Toutdebut() {
+  DirectoryListing listing = prepareRoster(env_.dossier);
+  ComboBox1->ItemsClear();
+  ComboBox1->setText("Qui joue ?");
+  for (const std::string& d : listing.directories) ListBox2->ItemsAdd(d);
+  for (const std::string& p : listing.players) ComboBox1->ItemsAdd(p);
+  ComboBox1->sortItems(sortRoster);
+}
+
+void TForm1::Button5Click(Component*) {
+  const std::string nom = Edit2->Text();
+  if (!acceptableNewName(env_.dossier, nom)) return;
+  inscrit(nom, "1", env_.dossier);
+  Toutdebut();
+}
+
+void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::string& dir) {
+  registerPlayer(dir, nom, niv);
+}
+
+// A file that cannot be loaded leaves no player chosen, so that no run can write another
+// player's level into it.
+void TForm1::chargeinfos() {
+  const std::string nom = ComboBox1->Text();
+  ListBox1->ItemsClear();
+  st.joueur = nom;
+  try {
+    if (auto bytes = readPlayer(env_.dossier, nom)) showPlayer(*this, playerView(*bytes));
+  } catch (...) {
+    st.joueur = "null";
+    BitBtn1->setEnabled(false);
+    throw;
+  }
+}
+
+void TForm1::enregistrer(const std::string& nom, const std::string& ligne) {
+  if (st.points != 0 && st.joueur != "null" && st.dejaEnregistre != 1) {
+    const std::string written =
+        recordResult(env_.dossier, nom, st.niveauLu, st.niveau, st.points > 9, ligne);
+    // Show what was just written (the roster's text may have moved on since).
+    ListBox1->ItemsClear();
+    st.joueur = nom;
+    showPlayer(*this, playerView(written));
+  }
+  st.dejaEnregistre = 1;
+}
 
 void TForm1::gaugeProgress(std::int32_t v) {
   Canvas c = gauge->canvas();

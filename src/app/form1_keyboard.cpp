@@ -1,0 +1,102 @@
+// The main window's board by keyboard and for screen readers: the focus mark's keys and the
+// pieces as assistive technology reads them. The moves are board/keyboard.h's.
+#include <string>
+#include <unordered_map>
+
+#include "app/form1.h"
+#include "board/keyboard.h"
+#include "board/words.h"
+
+namespace frac {
+
+// ---- the board's pieces for assistive technology
+
+class BoardItems : public SurfaceItems {
+ public:
+  explicit BoardItems(TForm1& f) : f_(f) {}
+  std::string surfaceName() const override { return "bandes unité"; }
+  std::vector<SurfaceItem> items() const override {
+    const std::vector<std::uint32_t> order = readingOrder(f_.pieces);
+    std::vector<SurfaceItem> out;
+    out.reserve(order.size());
+    std::unordered_map<std::uint32_t, std::string> words;  // per denominator
+    for (std::uint32_t i : order) {
+      const Piece& p = f_.pieces[i];
+      auto w = words.find(p.den);
+      if (w == words.end())
+        w = words.emplace(p.den, pieceWords(f_.pieces.denominators().value(p.den))).first;
+      out.push_back({.key = i,
+                     .box = p.rect(),
+                     .name = w->second,
+                     .description = "bande " + std::to_string(p.strip),
+                     .selected = p.selected});
+    }
+    return out;
+  }
+  std::optional<std::uint32_t> focusedItem() const override { return f_.markedPiece(); }
+  void activate(std::uint32_t key) override {
+    f_.app().dispatch([&] {
+      if (key >= 1 && key <= f_.pieces.count() && f_.pieces[key].visible) {
+        f_.moveMark(key);
+        f_.FShapeMouseDown(key, MouseButton::Left, 0, 0);
+      }
+    });
+  }
+
+ private:
+  TForm1& f_;
+};
+
+// ---- TForm1
+
+void TForm1::bindBoardKeys() {
+  if (!boardItems_) boardItems_ = std::make_unique<BoardItems>(*this);
+  // Right after the strip-count field in the tab order: equal orders keep creation order.
+  Dpanel->setTabOrder(Eunite->TabOrder());
+  Dpanel->OnKeyDown = [this](Component*, Key k) { return boardKeyDown(k); };
+  Dpanel->OnFocusChange = [this](Component*) {
+    if (auto i = markedPiece()) {
+      mark_ = *i;
+      invalidatePiece(*i);
+      flushBoardDamage();
+    }
+  };
+  auto paintPieces = Dpanel->OnPaint;
+  Dpanel->OnPaint = [this, paintPieces](cairo_t* cr, const Rect& area) {
+    if (paintPieces) paintPieces(cr, area);
+    paintMark(cr, area);
+  };
+  Dpanel->setItems(boardItems_.get());
+  Dpanel->setFocusable(true);
+}
+
+std::optional<std::uint32_t> TForm1::markedPiece() const {
+  return frac::markedPiece(pieces, mark_);
+}
+
+void TForm1::moveMark(std::uint32_t to) {
+  if (auto old = markedPiece()) invalidatePiece(*old);
+  mark_ = to;
+  invalidatePiece(to);
+  flushBoardDamage();
+}
+
+bool TForm1::boardKeyDown(Key k) {
+  auto at = markedPiece();
+  if (!at) return false;
+  if (k == Key::Space || k == Key::Return) {
+    mark_ = *at;
+    const Piece& p = pieces[*at];
+    FShapeMouseDown(*at, MouseButton::Left, p.left + p.width / 2, p.top + p.height / 2);
+    return true;
+  }
+  moveMark(movedMark(pieces, *at, k));
+  return true;
+}
+
+void TForm1::paintMark(cairo_t* cr, const Rect& area) const {
+  if (!Dpanel || !Dpanel->Focused()) return;
+  if (auto at = markedPiece()) paintFocusFrame(cr, area, pieces[*at].rect());
+}
+
+}  // namespace frac
