@@ -11,8 +11,17 @@ export JOBS
 PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev \
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
   fonts-dejavu-core fonts-liberation fonts-unfonts-core
-TEST_PACKAGES := xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
-  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca locales gnumeric poppler-utils
+# The screen-reader test runs its own speech server: the espeak-ng module playing into ALSA's
+# "null" device through the server's ALSA plugin (no sound card or sound server needed).
+# A folder shared over the network is served and mounted twice by the tests themselves (sshfs
+# and SMB through FUSE, the SMB server in a network namespace of its own); strace counts the
+# file-system operations in `make bench`.
+NETWORK_TEST_PACKAGES := fuse3 sshfs openssh-server openssh-client samba smbnetfs util-linux \
+  iproute2 python3 strace
+TEST_PACKAGES := python3 xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
+  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca speech-dispatcher locales gnumeric poppler-utils \
+  speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins libasound2 \
+  $(NETWORK_TEST_PACKAGES)
 
 .PHONY: run test bench deps test-deps build build-test format format-check fuzz clean
 
@@ -59,6 +68,8 @@ bench: test-deps
 	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"; \
 	  echo "== the class view: a school against an empty folder"; \
 	  "$$0/tools/class_startup.sh"' "$(ROOT)"
+	@echo "== file-system operations of a child's actions" && \
+	  "$(ROOT)/tools/fileops.sh" "$(ROOT)/build-bench/bench/fileops_probe"
 
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"

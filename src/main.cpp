@@ -14,6 +14,7 @@
 #include "classroom/class_window.h"
 #include "classroom/export.h"
 #include "components/gtk/gtk_backend.h"
+#include "players/foldercheck.h"
 
 int main(int argc, char** argv) {
   // The user's locale before anything else: the roster's order (collation) and the messages
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(frac::optionsHelp().c_str(), stdout);
     return 0;
+  }
+  if (options.verifierDossier) {
+    const frac::FolderCheckReport report = frac::checkFolder(options.dossier);
+    std::fputs(frac::formatFolderReport(report).c_str(), stdout);
+    return report.usable ? 0 : 1;
   }
   if (options.classe && options.csv)
     return frac::exportClass(

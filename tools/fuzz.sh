@@ -18,7 +18,8 @@ CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \
 (cd "$build" && ninja --quiet -j2 playerfile_fuzz classroom_fuzz) |
   { grep -v "^ninja: no work to do" || true; }
 
-work="$(mktemp -d)"
+# Everything the fuzzers write goes here, on tmpfs when there is one; removed at the end.
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
 # One target: its corpus copied, then fuzzed for the given time.
@@ -27,7 +28,7 @@ fuzz_one() {
   if [[ "$target" == classroom_fuzz ]]; then corpus="$root/tests/fuzz/classroom_corpus"; fi
   cp -r "$corpus" "$work/$target"
   # Crashing inputs are kept in build-fuzz/artifacts/ to be replayed with: $target FILE
-  "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  TMPDIR="$work" "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$work/$target" 2>"$work/$target.log"
 }
 # The targets run side by side, one per core.

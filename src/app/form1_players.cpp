@@ -3,6 +3,7 @@
 // on disk is players/roster.h's.
 #include "app/form1.h"
 #include "exercise/levels.h"
+#include "players/names.h"
 #include "players/roster.h"
 
 namespace frac {
@@ -31,9 +32,14 @@ void TForm1::Toutdebut() {
 }
 
 void TForm1::Button5Click(Component*) {
-  const std::string nom = Edit2->Text();
-  if (!acceptableNewName(env_.dossier, nom)) return;
-  inscrit(nom, "1", env_.dossier);
+  const std::string typed = Edit2->Text();
+  // Said to the child; the name stays typed in the box to be mended.
+  if (std::string why = newNameRefusal(env_.dossier, typed, ComboBox1->Items()); !why.empty()) {
+    app().ShowMessage(why);
+    return;
+  }
+  // Registered in the composed form, the one names are compared in.
+  inscrit(nameKey(typed), "1", env_.dossier);
   Toutdebut();
 }
 

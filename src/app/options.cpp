@@ -17,6 +17,8 @@ std::string folderWithSlash(std::string dir) {
 OptionsResult parseOptions(const std::vector<std::string>& args, const char* envDossier) {
   OptionsResult r;
   if (envDossier && *envDossier) r.options.dossier = folderWithSlash(envDossier);
+  // Set but empty is a mistake of the set-up, not a wish for the default folder.
+  if (envDossier && !*envDossier) r.error = "la variable FRACTIONS_DOSSIER est vide";
 
   gchar* dossier = nullptr;
   gchar* csv = nullptr;
@@ -24,13 +26,16 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   gboolean classe = FALSE;
   gboolean tableur = FALSE;
   gboolean parJoueur = FALSE;
-  GOptionEntry entries[] = {{"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
-                            {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
-                            {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
-                            {"tableur", 0, 0, G_OPTION_ARG_NONE, &tableur, nullptr, nullptr},
-                            {"par-joueur", 0, 0, G_OPTION_ARG_NONE, &parJoueur, nullptr, nullptr},
-                            {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
-                            {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+  gboolean verifier = FALSE;
+  GOptionEntry entries[] = {
+      {"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
+      {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
+      {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
+      {"tableur", 0, 0, G_OPTION_ARG_NONE, &tableur, nullptr, nullptr},
+      {"par-joueur", 0, 0, G_OPTION_ARG_NONE, &parJoueur, nullptr, nullptr},
+      {"verifier-dossier", 0, 0, G_OPTION_ARG_NONE, &verifier, nullptr, nullptr},
+      {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> ctx(
       g_option_context_new(nullptr), g_option_context_free);
   // --help is ours, so that it prints in French whatever the locale.
@@ -48,6 +53,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   if (!g_option_context_parse(ctx.get(), &argc, &argvp, &err)) {
     r.error = std::string("option non valable : ") + (err ? err->message : "");
     g_clear_error(&err);
+  } else if (verifier && argc == 2 && !dossier) {
+    // --verifier-dossier DIR: the folder to check may follow it.
+    if (*argvp[1])
+      r.options.dossier = folderWithSlash(argvp[1]);
+    else
+      r.error = "le dossier donné à --verifier-dossier est vide";
   } else if (argc > 1) {
     r.error = std::string("argument inattendu : ") + argvp[1];
   }
@@ -63,6 +74,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   r.options.help = help;
   r.options.tableur = tableur;
   r.options.parJoueur = parJoueur;
+  r.options.verifierDossier = verifier;
+  if (r.error.empty() && verifier && classe)
+    r.error = "--verifier-dossier ne s'emploie pas avec --classe";
   if (r.error.empty() && r.options.csv && !r.options.classe)
     r.error = "--csv ne s'emploie qu'avec --classe";
   if (r.error.empty() && (tableur || parJoueur) && !r.options.csv)
@@ -88,6 +102,9 @@ std::string optionsHelp() {
          "                         UTF-8 avec BOM), qui s'ouvre d'un double clic\n"
          "      --par-joueur       avec --csv : une ligne par joueur (niveau, résultats,\n"
          "                         moyenne, à aider) au lieu d'une ligne par niveau joué\n"
+         "      --verifier-dossier [DOSSIER]\n"
+         "                         essaie dans le dossier des joueurs tout ce dont le programme\n"
+         "                         a besoin et dit ce qui marche, pour un dossier partagé\n"
          "  -h, --help             affiche cette aide\n";
 }
 

@@ -21,6 +21,8 @@ struct Options {
   bool tableur = false;
   // With csv: one row per player instead of one per results line.
   bool parJoueur = false;
+  // The technician's check of the data folder (--verifier-dossier [DIR]) instead of a window.
+  bool verifierDossier = false;
 };
 
 struct OptionsResult {

@@ -152,11 +152,11 @@ PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   return p;
 }
 
-std::string readPlayerBytes(const std::string& path) {
-  // The players' own reader: read only, never blocking, regular files up to the same limit,
-  // its causes worded as the child's program words them.
+std::string readPlayerBytes(const std::string& dossier, const std::string& name) {
+  // The players' own reader: read only, never blocking, regular files up to the same limit, no
+  // link out of the folder; its causes worded as the child's program words them.
   try {
-    return readFile(path);
+    return readPlayerFile(dossier, name);
   } catch (const IoError& e) {
     fail(e.cause());
   }
@@ -170,7 +170,7 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
     return p;
   }
   try {
-    return playerFromBytes(name, readPlayerBytes(dossier + name));
+    return playerFromBytes(name, readPlayerBytes(dossier, name));
   } catch (const ReadError& e) {
     PlayerRecord p;
     p.name = name;

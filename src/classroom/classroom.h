@@ -79,7 +79,8 @@ std::string levelWords(const PlayerRecord& p);
 // A player read from the bytes of its file.
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes);
 
-// The bytes of a file, read only: opened without blocking (a FIFO never hangs the view),
+// The bytes of the player file dossier + name, read only: opened without blocking (a FIFO
+// never hangs the view), a symbolic link only to a file inside the folder,
 // regular files only, at most kMaxPlayerBytes (the limit of the players' own files). Throws
 // ReadError with a French reason.
 inline constexpr std::size_t kMaxPlayerBytes = kMaxPlayerFileBytes;
@@ -87,7 +88,7 @@ class ReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-std::string readPlayerBytes(const std::string& path);
+std::string readPlayerBytes(const std::string& dossier, const std::string& name);
 
 // One player read from dossier + name; an unreadable file gives a record with its error.
 PlayerRecord loadPlayer(const std::string& dossier, const std::string& name);

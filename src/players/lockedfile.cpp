@@ -13,8 +13,12 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
+
+#include "players/lockfile.h"
+#include "players/network_causes.h"
 
 namespace frac {
 
@@ -22,6 +26,13 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, int err) {
   throw IoError(path, frenchCause(err), err);
+}
+
+// A failure of an operation on the folder's names (rename, link, create, remove), where a
+// network share gives EINVAL, EPERM or EBUSY for what it refuses to do.
+[[noreturn]] void failOnFolder(const std::string& path, int err) {
+  if (const char* cause = folderRefusalCause(err)) throw IoError(path, cause, err);
+  fail(path, err);
 }
 
 // Runs a system call again while a signal interrupts it.
@@ -128,16 +139,22 @@ std::string directoryOf(const std::string& path) {
 std::pair<Fd, std::string> makeTemporary(const std::string& directory, const std::string& path,
                                          mode_t mode) {
   for (;;) {
-    std::string name = directory + std::string(kTemporaryPrefix) + "XXXXXX";
+    // Named after its writer, so that a clean-up on another machine leaves it alone (the
+    // lock is not carried over a network share) and one on this machine sees when it is gone.
+    std::string name =
+        directory + std::string(kTemporaryPrefix) + thisProcessTemporaryTag() + "XXXXXX";
     Fd fd(g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, static_cast<int>(mode)));
-    if (fd.get() < 0) fail(path, errno);
+    if (fd.get() < 0) failOnFolder(path, errno);
+    // Closed before it is removed: an SMB share refuses to remove an open file.
     if (int err = lockFile(fd.get(), true); err != 0) {
+      fd.reset();
       ::unlink(name.c_str());
       fail(path, err);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
       int err = errno;
+      fd.reset();
       ::unlink(name.c_str());
       fail(path, err);
     }
@@ -155,6 +172,7 @@ std::pair<Fd, std::string> writeTemporary(const std::string& directory, const st
   if (err == 0) step(options, WriteStep::TemporaryWritten);
   if (err == 0) err = syncFile(fd.get());
   if (err != 0) {
+    fd.reset();
     ::unlink(name.c_str());
     fail(path, err);
   }
@@ -190,18 +208,14 @@ std::string readDescriptor(int fd, const std::string& path) {
   // A device or FIFO could never end; a directory has no lines.
   if (!S_ISREG(st.st_mode)) fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) tooLarge(path);
+  // Past the client's caches: on a shared folder another machine may have just rewritten it.
   std::string content;
   content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (off_t offset = 0;;) {
-    ssize_t n = retryOnSignal([&] { return ::pread(fd, buffer, sizeof buffer, offset); });
-    if (n < 0) fail(path, errno);
-    if (n == 0) break;
-    // A file still growing past the limit is refused as well.
-    if (content.size() + static_cast<std::size_t>(n) > kMaxFileBytes) tooLarge(path);
-    content.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
+  // A file still growing past the limit is refused as well.
+  if (int err = readFreshFd(fd, content, kMaxFileBytes); err == EFBIG)
+    tooLarge(path);
+  else if (err != 0)
+    fail(path, err);
   return content;
 }
 
@@ -218,17 +232,38 @@ bool isTemporaryName(std::string_view name) {
 
 std::string readFile(const std::string& path) {
   // O_NONBLOCK: a FIFO placed in the data directory must not hang the program on open.
-  Fd fd(retryOnSignal(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+  Fd fd(openExisting(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) fail(path, errno);
   return readDescriptor(fd.get(), path);
 }
 
 namespace {
 
-// writeFileAtomically, with the mode, owner and group to give the new file (from the old one).
+using Clock = std::chrono::steady_clock;
+
+// Renames temporary over path. An SMB share refuses to replace a file that this machine holds
+// open (EBUSY): then held, the descriptor of the old file, is closed (its byte-range lock goes
+// with it; the lock file still holds the others off) and the rename tried again. It also
+// refuses while another machine has the file open, for a moment (EEXIST or EBUSY): tried again
+// until the deadline. Returns 0 or errno.
+int renameOver(const std::string& temporary, const std::string& path, Fd* held,
+               Clock::time_point deadline) {
+  for (int wait = 1;; wait = std::min(wait * 2, 50)) {
+    if (::rename(temporary.c_str(), path.c_str()) == 0) return 0;
+    const int err = errno;
+    if (err == EBUSY && held != nullptr && held->get() >= 0) {
+      held->reset();
+      continue;
+    }
+    if ((err != EBUSY && err != EEXIST) || Clock::now() >= deadline) return err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  }
+}
+
+// writeFileAtomically, with the mode, owner and group to give the new file (from the old one),
+// and the descriptor of the old file when the caller holds it open.
 void replaceFile(const std::string& path, std::string_view content, const struct stat* old,
-                 const WriteOptions& options) {
+                 const WriteOptions& options, Fd* held = nullptr) {
   const std::string directory = directoryOf(path);
   auto [fd, temporary] = writeTemporary(directory, path, content, 0666, options);
   int err = 0;
@@ -242,13 +277,78 @@ void replaceFile(const std::string& path, std::string_view content, const struct
     }
     if (::fchmod(fd.get(), old->st_mode & 07777) != 0) err = errno;
   }
-  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
+  // Closed before it takes the name: SMB refuses to rename an open file.
+  fd.reset();
+  if (err == 0) err = renameOver(temporary, path, held, Clock::now() + options.lockWait);
+  struct stat st;
+  if (err != 0 && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // An SMB client replaces a file by removing it and then renaming (libsmbclient): when the
+    // rename failed after the removal, the temporary file is the only copy left. It takes the
+    // name, or stays, named in the message, rather than be removed.
+    if (::rename(temporary.c_str(), path.c_str()) == 0) {
+      err = 0;
+    } else {
+      throw IoError(path,
+                    std::string(folderRefusalCause(err) ? folderRefusalCause(err)
+                                                        : frenchCause(err).c_str()) +
+                        " ; le fichier a été retiré par le dossier partagé et son contenu est "
+                        "gardé dans « " +
+                        temporary + " »",
+                    err);
+    }
+  }
   if (err != 0) {
     ::unlink(temporary.c_str());
-    fail(path, err);
+    failOnFolder(path, err);
   }
   step(options, WriteStep::Published);
   syncDirectory(directory, path);
+}
+
+// Publishes the new file at path without replacing anything there. renameat2 RENAME_NOREPLACE
+// where the file system has it, else a link (NFS, sshfs), else, where the share refuses both
+// (SMB), a rename after a look at the name, safe because every writer of the name holds its
+// lock file meanwhile.
+void publishNew(const std::string& path, std::string_view content, const WriteOptions& options,
+                const LockFile& lock) {
+  const std::string directory = directoryOf(path);
+  auto [fd, temporary] = writeTemporary(directory, path, content, 0666, options);
+  fd.reset();  // closed before renaming or removing it, as SMB wants
+  // Published without replacing: a file that appeared meanwhile is never emptied.
+  int err = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
+                ? 0
+                : errno;
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+    // NFS and older file systems lack RENAME_NOREPLACE; link refuses an existing name as well.
+    err = ::link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+      struct stat st;
+      if (!lock.stillHeld())
+        err = EAGAIN;
+      else if (::lstat(path.c_str(), &st) == 0)
+        err = EEXIST;
+      else if (errno != ENOENT)
+        err = errno;
+      else
+        err = ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    }
+  }
+  if (err != 0 || ::access(temporary.c_str(), F_OK) == 0) ::unlink(temporary.c_str());
+  if (err != 0) failOnFolder(path, err);
+  step(options, WriteStep::Published);
+  syncDirectory(directory, path);
+}
+
+// The lock file of the player file at path, taken by the deadline; IoError otherwise.
+LockFile lockPlayerFile(const std::string& path, Clock::time_point deadline) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = directoryOf(path);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  LockFile lock;
+  const int err = lock.acquire(directory + lockNameFor(name), deadline);
+  if (err == EAGAIN) throw IoError(path, kLockTimeoutCause, EAGAIN);
+  if (err != 0) failOnFolder(path, err);
+  return lock;
 }
 
 }  // namespace
@@ -261,29 +361,11 @@ void writeFileAtomically(const std::string& path, std::string_view content,
 }
 
 void createNewFile(const std::string& path, std::string_view content, const WriteOptions& options) {
-  const std::string directory = directoryOf(path);
-  auto [fd, temporary] = writeTemporary(directory, path, content, 0666, options);
-  // Published without replacing: a file that appeared meanwhile is never emptied.
-  int err = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
-                ? 0
-                : errno;
-  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
-    // NFS and older file systems lack RENAME_NOREPLACE; link refuses an existing name as well.
-    err = ::link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-    ::unlink(temporary.c_str());
-    if (err == 0) step(options, WriteStep::Published);
-  } else if (err == 0) {
-    step(options, WriteStep::Published);
-  } else {
-    ::unlink(temporary.c_str());
-  }
-  if (err != 0) fail(path, err);
-  syncDirectory(directory, path);
+  const LockFile lock = lockPlayerFile(path, Clock::now() + options.lockWait);
+  publishNew(path, content, options, lock);
 }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // What a rewrite of path must write to: the file itself, or the target of a symbolic link
 // that lies inside the data directory. Empty when nothing is at path.
@@ -313,17 +395,38 @@ Target resolveTarget(const std::string& folder, const std::string& path) {
   if (!real) fail(path, errno);
   const std::string inside = std::string(real.get()) + "/";
   if (!std::string_view(target.get()).starts_with(inside)) {
-    throw IoError(path, kLinkOutsideCause, EPERM);
+    throw IoError(path, kLinkOutsideCause, EXDEV);
   }
   return {target.get(), true};
 }
 
+constexpr char kLockLostCause[] =
+    "un autre poste a repris le verrou de ce fichier, l'écriture ayant trop duré ; le résultat "
+    "n'a pas été écrit";
+
 }  // namespace
+
+std::string readFileInside(const std::string& folder, const std::string& path) {
+  // A symbolic link leading out of the folder would show and let a child play another file;
+  // refused here as the rewrite refuses it.
+  Target target;
+  try {
+    target = resolveTarget(folder, path);
+  } catch (const IoError& e) {
+    // A link to nowhere reads as a missing file does.
+    if (e.error() != ENOENT) throw;
+  }
+  // Not seen: a network client may answer so for a moment; the read looks again.
+  return readFile(target.exists ? target.path : path);
+}
 
 std::string updateLockedFile(const std::string& folder, const std::string& path,
                              const std::function<std::string(const std::string* current)>& change,
                              const WriteOptions& options) {
   const Clock::time_point deadline = Clock::now() + options.lockWait;
+  // The lock file first, which the server arbitrates between machines; then, as before, the
+  // byte-range lock that copies of older versions take.
+  const LockFile lock = lockPlayerFile(path, deadline);
   for (int attempt = 0;; ++attempt) {
     // Other copies keep replacing or removing the file under us: give up like a lock wait.
     if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
@@ -331,7 +434,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
     if (!target.exists) {
       const std::string content = change(nullptr);
       try {
-        createNewFile(path, content, options);
+        publishNew(path, content, options, lock);
         return content;
       } catch (const IoError& e) {
         // Made by another copy meanwhile: lock it and apply the change to it instead.
@@ -340,8 +443,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
       }
     }
 
-    Fd fd(retryOnSignal(
-        [&] { return ::open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+    Fd fd(openExisting(target.path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
       if (errno == ENOENT) continue;  // removed meanwhile
       fail(path, errno);
@@ -374,21 +476,41 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
     } catch (const IoError& e) {
       throw IoError(path, e.cause(), e.error());
     }
+    // A line more would take the file past what is ever read back: it would then be refused
+    // as damaged with every result in it. Refused here, the file stays loadable.
+    if (content.size() > kMaxFileBytes) {
+      throw IoError(path,
+                    "le fichier a atteint la taille permise (" +
+                        std::to_string(kMaxFileBytes >> 20) +
+                        " Mo) : rien n'y est ajouté et il reste tel quel",
+                    EFBIG);
+    }
+    if (!lock.stillHeld()) throw IoError(path, kLockLostCause, ENOLCK);
     // The mode and owner the file has once the lock is held.
-    replaceFile(target.path, content, &now, options);
-    return content;  // the lock goes with the descriptor
+    replaceFile(target.path, content, &now, options, &fd);
+    return content;  // the locks go with the descriptor and the lock file
   }
 }
 
-int removeStaleTemporaries(const std::string& dossier) {
+int removeStaleTemporaries(const std::string& folder) {
+  const std::string& dossier = folder;
   DIR* dir = ::opendir(dossier.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;
+  std::optional<LockOwner> self;
+  std::optional<struct timespec> serverNow;
   while (const struct dirent* entry = ::readdir(dir)) {
     if (!isTemporaryName(entry->d_name)) continue;
-    // Locked while it is examined and removed, so that its writer, had it just made it, sees
-    // it gone once it holds the lock and makes another. An account that may not write it
-    // can only look.
+    const std::string_view rest = std::string_view(entry->d_name).substr(kTemporaryPrefix.size());
+    // A lock file is removed by the lock's own rules: taken (which breaks it when its holder
+    // is gone or it is old) and released at once; a live one is left.
+    if (isLockFileName(rest)) {
+      LockFile lock;
+      if (lock.acquire(dossier + entry->d_name, Clock::now()) == 0) ++removed;
+      continue;
+    }
+    // Locked while it is examined, so that its writer, had it just made it, sees it gone once
+    // it holds the lock and makes another. An account that may not write it can only look.
     constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     Fd fd(::openat(::dirfd(dir), entry->d_name, O_RDWR | kFlags));
     bool stale = fd.get() >= 0 && lockFile(fd.get(), false) == 0;
@@ -399,12 +521,32 @@ int removeStaleTemporaries(const std::string& dossier) {
     // A writer still holds it, or it cannot be examined: left alone.
     if (!stale) continue;
     struct stat held, named;
-    if (::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
-        ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
-        ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
-      ++removed;
+    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+      continue;
+    // The byte-range lock is not carried between the machines of a network share: a file
+    // named after its writer is removed only when that writer is gone, or when it is old by
+    // the server's clock.
+    if (namesItsWriter(rest)) {
+      if (!self) self = currentOwner();
+      if (!serverNow) {
+        serverNow = held.st_mtim;  // made now, if the probe cannot be
+        const std::string probe = dossier + std::string(kTemporaryPrefix) +
+                                  thisProcessTemporaryTag() + "horloge-" + self->token;
+        if (Fd p(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            p.get() >= 0) {
+          struct stat st;
+          if (::fstat(p.get(), &st) == 0) serverNow = st.st_mtim;
+          p.reset();
+          ::unlink(probe.c_str());
+        }
+      }
+      if (!temporaryAbandoned(rest, held.st_mtim, *serverNow, *self)) continue;
     }
+    // Closed first: an SMB share refuses to remove an open file.
+    fd.reset();
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
   }
   ::closedir(dir);
   return removed;
@@ -412,6 +554,8 @@ int removeStaleTemporaries(const std::string& dossier) {
 
 void moveLockedFile(const std::string& path, const std::string& to, const WriteOptions& options) {
   const Clock::time_point deadline = Clock::now() + options.lockWait;
+  // The lock file the writers take first, then their byte-range lock, as a rewrite does.
+  const LockFile lock = lockPlayerFile(path, deadline);
   for (int attempt = 0;; ++attempt) {
     if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
     struct stat st;

@@ -1,9 +1,10 @@
 #pragma once
 // The file-system mechanics beneath the players' files, knowing nothing of players: reading a
 // whole file, publishing a new one or a replacement atomically through a locked temporary file,
-// and the locked read-modify-write of a file shared by several copies of the program (the lock
-// is an open file description lock, fcntl F_OFD_SETLK, on one byte past any content, which NFS
-// and SMB clients carry to the server). Failures are IoError with a French cause.
+// and the locked read-modify-write of a file shared by several copies of the program, on one
+// machine or several mounting one folder (a lock file the server arbitrates, lockfile.h, then
+// an open file description lock, fcntl F_OFD_SETLK, on one byte past any content, for copies of
+// older versions). Reads pass the client's caches. Failures are IoError with a French cause.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -58,6 +59,10 @@ void writeFileAtomically(const std::string& path, std::string_view content,
 // it), so a process killed at any moment leaves no file or the whole file, never a part.
 void createNewFile(const std::string& path, std::string_view content,
                    const WriteOptions& options = {});
+
+// readFile of path inside folder (ending with "/"): a symbolic link is read when it leads to a
+// file inside folder, and refused otherwise (IoError with kLinkOutsideCause, error EXDEV).
+std::string readFileInside(const std::string& folder, const std::string& path);
 
 // Why a rewrite through a symbolic link is refused.
 inline constexpr char kLinkOutsideCause[] =

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "components/strtoint.h"
+#include "players/names.h"
 
 namespace frac {
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr std::string_view kLevelHeading = "Ton niveau :";
 constexpr std::string_view kResultsHeading = "Tes résultats :";
-constexpr std::string_view kNamePrompt = "Inscrire nouveau joueur ici.";
 
 [[noreturn]] void fail(const std::string& path, int err) {
   throw IoError(path, frenchCause(err), err);
@@ -139,7 +139,8 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
                              const WriteOptions& options) {
   const std::string path = dossier + name;
   if (!designatesPlayerFile(dossier, name)) fail(path, EINVAL);
-  return updateLockedFile(dossier, path, change, options);
+  const std::string written = updateLockedFile(dossier, path, change, options);
+  return written;
 }
 
 void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
@@ -190,9 +191,16 @@ std::string resultLine(const Date& d, std::int32_t niveau, std::int32_t activite
   return line;
 }
 
-void makeDataDirectory(const std::string& dossier) {
-  // Failure shows later as an empty roster.
-  (void)g_mkdir_with_parents(dossier.c_str(), 0777);
+std::string makeDataDirectory(const std::string& dossier) {
+  const std::string shown = "Le dossier des joueurs « " + dossier + " »";
+  if (g_mkdir_with_parents(dossier.c_str(), 0777) == 0) return {};
+  const int err = errno;
+  struct stat st;
+  std::string bare = dossier;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  if (::stat(bare.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return shown + " est un fichier, pas un dossier : aucun joueur ne peut y être inscrit.";
+  return shown + " ne peut pas être créé : " + frenchCause(err) + ".";
 }
 
 DirectoryListing listDataDirectory(const std::string& dossier) {
@@ -224,8 +232,11 @@ void sortRoster(std::vector<std::string>& names) {
 }
 
 bool acceptableNewName(std::string_view dossier, std::string_view name) {
-  if (name.empty() || name == " " || name == kNamePrompt) return false;
-  return designatesPlayerFile(dossier, name) && !playerFileExists(dossier, name);
+  return newNameRefusal(dossier, name, {}).empty();
+}
+
+std::string readPlayerFile(const std::string& dossier, const std::string& name) {
+  return readFileInside(dossier, dossier + name);
 }
 
 }  // namespace frac

@@ -117,8 +117,9 @@ class SystemDate : public DateSource {
 std::string resultLine(const Date& d, std::int32_t niveau, std::int32_t activite,
                        std::int32_t points);
 
-// Make the data directory with its missing parents; failure is ignored.
-void makeDataDirectory(const std::string& dossier);
+// Make the data directory with its missing parents. Empty when it is there, else why not, in
+// French: a file in its place, or the folder cannot be made.
+std::string makeDataDirectory(const std::string& dossier);
 
 struct DirectoryListing {
   std::vector<std::string> players;      // entries that are not directories, hidden included
@@ -135,8 +136,12 @@ DirectoryListing listDataDirectory(const std::string& dossier);
 // sort as replacement characters and are kept unchanged in the names.
 void sortRoster(std::vector<std::string>& names);
 
-// Why "Inscrire" refuses a name (silently): empty, " ", the prompt, not a file name, or
-// something already at the path. True when the name may be registered.
+// True when "Inscrire" accepts the name (newNameRefusal, with no other player to compare).
 bool acceptableNewName(std::string_view dossier, std::string_view name);
+
+// The bytes of the player file dossier + name, as readFile gives them; a symbolic link is
+// read when it leads to a file inside the data directory and refused otherwise (IoError,
+// error EXDEV).
+std::string readPlayerFile(const std::string& dossier, const std::string& name);
 
 }  // namespace frac

@@ -5,7 +5,8 @@
 namespace frac {
 
 DirectoryListing prepareRoster(const std::string& dossier) {
-  makeDataDirectory(dossier);
+  // Said at once, at start-up: not at the first registration, with a wrong cause.
+  if (std::string why = makeDataDirectory(dossier); !why.empty()) throw std::runtime_error(why);
   // Left by a copy of the program that was killed while writing; never listed anyway.
   removeStaleTemporaries(dossier);
   return listDataDirectory(dossier);
@@ -31,7 +32,7 @@ PlayerView playerView(std::string_view bytes) {
 std::optional<std::string> readPlayer(const std::string& dossier, const std::string& nom) {
   if (!playerFileExists(dossier, nom)) return std::nullopt;
   try {
-    return readFile(dossier + nom);
+    return readPlayerFile(dossier, nom);
   } catch (const IoError& e) {
     throw std::runtime_error("Le fichier de " + nom + " n'a pas pu être lu : " + e.cause() +
                              ".\nFichier : " + e.path());

@@ -13,7 +13,8 @@
 namespace frac {
 
 // Makes the data folder where it is missing, removes the temporary files a killed copy of the
-// program left there, and lists it (unsorted, in the system's order).
+// program left there, and lists it (unsorted, in the system's order). Throws std::runtime_error
+// with a French message when the folder is a file or cannot be made.
 DirectoryListing prepareRoster(const std::string& dossier);
 
 // Registers nom in dir (ending with "/") with the level text niv. Throws std::runtime_error

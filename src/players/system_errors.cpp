@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "players/network_causes.h"
+
 namespace frac {
 
 IoError::IoError(std::string path, std::string cause, int err)
@@ -12,12 +14,12 @@ IoError::IoError(std::string path, std::string cause, int err)
       err_(err) {}
 
 std::string frenchCause(int err) {
+  // The errors a shared folder gives where a local disk would not come first.
+  if (const char* cause = networkCause(err)) return cause;
   switch (err) {
     case ENOSPC:
     case EDQUOT:
       return "plus de place sur le disque";
-    case EFBIG:
-      return "fichier trop gros pour le disque";
     case EACCES:
     case EPERM:
       return "droits insuffisants";
@@ -26,7 +28,7 @@ std::string frenchCause(int err) {
     case ENOENT:
       return "le fichier ou son dossier n'existe plus";
     case ENOTDIR:
-      return "le dossier des joueurs n'existe plus";
+      return "le chemin du dossier des joueurs passe par un fichier qui n'est pas un dossier";
     case EISDIR:
       return "c'est un dossier, pas un fichier de joueur";
     case EEXIST:
@@ -37,25 +39,15 @@ std::string frenchCause(int err) {
       return "lien symbolique qui tourne en rond";
     case ENAMETOOLONG:
       return "nom de fichier trop long";
-    case EIO:
-      return "erreur du disque pendant la lecture ou l'écriture";
     case EMFILE:
     case ENFILE:
       return "trop de fichiers ouverts";
     case ENOMEM:
       return "plus assez de mémoire";
-    case ESTALE:
-    case ENOTCONN:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ETIMEDOUT:
-    case ENETDOWN:
-    case ENETUNREACH:
-      return "le dossier partagé ne répond plus (réseau)";
     case EAGAIN:
       return kLockTimeoutCause;
     default:
-      return "erreur du système n° " + std::to_string(err);
+      return unexpectedCause(err);
   }
 }
 

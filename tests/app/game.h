@@ -120,6 +120,8 @@ struct Game : HeadlessProgram {
   }
   // Every visible piece cut in stages until each is 1/n of a strip.
   void cutInto(int n) {
+    // 0 (no exercise asked for) would be cut in 2 for ever.
+    ASSERT_GT(n, 0) << "no exercise asks for pieces: is a run going on?";
     for (int k : {2, 3, 5, 7, 11}) {
       while (n % k == 0) {
         selectAll();

@@ -1,5 +1,11 @@
 // Applying the level table to the window, resetting the working screen, preparing a run.
+#include "exercise/levels.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/game.h"
 #include "players/extra_time.h"
@@ -10,33 +16,51 @@ namespace {
 using testing::Game;
 using testing::playerFile;
 
+// The rules the ten rows follow: activity 1 then activity 2 over the same five ranges of the
+// exercise table, each range widening from the easiest exercises (the last one leaving the
+// twenty easiest out), the activity-2 level slower at each range, a level lasting 200 s to
+// 500 s; the piece count from level 3 on, the erase tools with activity 2.
+TEST(LevelTable, RowsFollowTheirRules) {
+  EXPECT_FALSE(levelRow(0));
+  EXPECT_FALSE(levelRow(11));
+  const int last = static_cast<int>(tableFractions.size()) - 1;  // position 0 is unused
+  const std::pair<int, int> ranges[] = {{1, 5}, {1, 20}, {1, 37}, {1, last}, {21, last}};
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const std::optional<LevelRow> row = levelRow(n);
+    ASSERT_TRUE(row);
+    const int step = (n - 1) % 5;
+    EXPECT_EQ(row->activite, n <= 5 ? 1 : 2);
+    EXPECT_EQ(std::make_pair(row->borneMin, row->borneMax), ranges[step]);
+    EXPECT_EQ(row->showLBouts, n >= 3);
+    EXPECT_EQ(row->eraseTools, row->activite == 2);
+    // A level ends after 100 ticks of its clock.
+    EXPECT_GE(100 * row->interval, 200'000);
+    EXPECT_LE(100 * row->interval, 500'000);
+    if (n > 1 && n != 6) {
+      EXPECT_GE(row->interval, levelRow(n - 1)->interval) << "never faster";
+    }
+    if (n > 5) {
+      EXPECT_GT(row->interval, levelRow(n - 5)->interval) << "activity 2 is slower";
+    }
+  }
+  EXPECT_EQ(100 * levelRow(1)->interval, 200'000) << "the first level, the shortest";
+  EXPECT_EQ(100 * levelRow(10)->interval, 500'000) << "the last level, the longest";
+}
+
 struct LevelCase {
   int stored;  // niveau before the table is applied
   int played;  // niveau afterwards
-  int activite;
-  int interval;
-  int borneMin, borneMax;
-  bool lbouts;
-  bool eraseTools;
 };
 
 // Applied one after another on one window, in an order where every row follows one that
 // shows what it must hide (or hides what it must show), so that nothing is left over.
 constexpr LevelCase kLevels[] = {
-    {6, 6, 2, 3000, 1, 5, true, true},      //
-    {1, 1, 1, 2000, 1, 5, false, false},    //
-    {7, 7, 2, 3500, 1, 20, true, true},     //
-    {2, 2, 1, 2500, 1, 20, false, false},   //
-    {8, 8, 2, 4000, 1, 37, true, true},     //
-    {3, 3, 1, 3000, 1, 37, true, false},    //
-    {9, 9, 2, 4500, 1, 57, true, true},     //
-    {4, 4, 1, 3000, 1, 57, true, false},    //
-    {10, 10, 2, 5000, 21, 57, true, true},  //
-    {5, 5, 1, 3500, 21, 57, true, false},   //
-    {11, 10, 2, 5000, 21, 57, true, true},  // a passed level 10
-    {0, 1, 1, 2000, 1, 5, false, false},    // from an edited file
-    {12, 10, 2, 5000, 21, 57, true, true},  //
-    {-3, 1, 1, 2000, 1, 5, false, false},   //
+    {6, 6},   {1, 1}, {7, 7},   {2, 2}, {8, 8},   {3, 3},
+    {9, 9},   {4, 4}, {10, 10}, {5, 5}, {11, 10},  // a passed level 10
+    {0, 1},                                        // from an edited file
+    {12, 10},                                      //
+    {-3, 1},                                       //
 };
 
 TEST(LevelTable, AppliedRowByRow) {
@@ -44,18 +68,19 @@ TEST(LevelTable, AppliedRowByRow) {
   TForm1& f = g.f;
   for (const LevelCase& c : kLevels) {
     SCOPED_TRACE("stored level " + std::to_string(c.stored));
+    const LevelRow row = *levelRow(c.played);
     // As a run lengthened by wrong answers leaves it.
     f.Timer2->setInterval(7777);
     f.st.niveau = c.stored;
     f.leniveau();
     EXPECT_EQ(f.st.niveau, c.played);
-    EXPECT_EQ(f.st.activite, c.activite);
-    EXPECT_EQ(f.Timer2->Interval(), c.interval);
+    EXPECT_EQ(f.st.activite, row.activite);
+    EXPECT_EQ(f.Timer2->Interval(), row.interval);
     EXPECT_FALSE(f.Timer2->Enabled()) << "applying a level does not start the clock";
-    EXPECT_EQ(f.st.borneMin, c.borneMin);
-    EXPECT_EQ(f.st.borneMax, c.borneMax);
-    EXPECT_EQ(f.LBouts->Visible(), c.lbouts);
-    if (c.eraseTools)
+    EXPECT_EQ(f.st.borneMin, row.borneMin);
+    EXPECT_EQ(f.st.borneMax, row.borneMax);
+    EXPECT_EQ(f.LBouts->Visible(), row.showLBouts);
+    if (row.eraseTools)
       EXPECT_TRUE(g.eraseToolsShown());
     else
       EXPECT_TRUE(g.eraseToolsHidden());

@@ -17,7 +17,9 @@ struct OptionsCase {
 TEST(Options, CommandLinesAndEnvironment) {
   const OptionsCase cases[] = {
       {{"fractions"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, false},
-      {{"fractions"}, "", "./Eleves/KOBA1/", false, std::nullopt, false},
+      // Set but empty: a mistake in the set-up, said at start-up like an empty --dossier.
+      {{"fractions"}, "", "./Eleves/KOBA1/", false, std::nullopt, true},
+      {{"fractions", "--dossier", "/srv/a"}, "", "./Eleves/KOBA1/", false, std::nullopt, true},
       {{"fractions"}, "/srv/classe", "/srv/classe/", false, std::nullopt, false},
       {{"fractions", "--dossier", "/srv/a/"}, "/srv/b", "/srv/a/", false, std::nullopt, false},
       {{"fractions", "--dossier=/srv/é c"}, nullptr, "/srv/é c/", false, std::nullopt, false},
@@ -55,13 +57,42 @@ TEST(Options, CommandLinesAndEnvironment) {
   }
 }
 
+TEST(Options, FolderCheckTakesTheFolderAfterItOrFromTheUsualPlaces) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* env;
+    std::string dossier;
+    bool error;
+  } cases[] = {
+      {{"fractions", "--verifier-dossier"}, nullptr, "./Eleves/KOBA1/", false},
+      {{"fractions", "--verifier-dossier", "/srv/classe"}, nullptr, "/srv/classe/", false},
+      {{"fractions", "--verifier-dossier"}, "/srv/env", "/srv/env/", false},
+      {{"fractions", "--verifier-dossier", "--dossier", "/srv/d"}, nullptr, "/srv/d/", false},
+      {{"fractions", "--verifier-dossier", "/a", "/b"}, nullptr, "", true},
+      {{"fractions", "--verifier-dossier", ""}, nullptr, "", true},
+      {{"fractions", "--verifier-dossier", "--dossier", "/srv/d", "/e"}, nullptr, "", true},
+      {{"fractions", "--verifier-dossier", "--classe"}, nullptr, "", true},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const OptionsResult r = parseOptions(c.args, c.env);
+    EXPECT_EQ(!r.error.empty(), c.error) << r.error;
+    if (c.error) continue;
+    EXPECT_TRUE(r.options.verifierDossier);
+    EXPECT_EQ(r.options.dossier, c.dossier);
+  }
+  EXPECT_FALSE(parseOptions({"fractions"}, nullptr).options.verifierDossier);
+}
+
 TEST(Options, HelpIsFrenchAndNamesEveryOption) {
   OptionsResult r = parseOptions({"fractions", "--help"}, nullptr);
   EXPECT_TRUE(r.error.empty());
   EXPECT_TRUE(r.options.help);
   std::string h = optionsHelp();
   for (const char* word : {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv",
-                           "--tableur", "--par-joueur", "--help"})
+                           "--tableur", "--par-joueur", "--verifier-dossier", "--help"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 

@@ -27,6 +27,7 @@ std::string nameForPathOf(const Game& g, std::size_t bytes) {
 struct Refusal {
   const char* what;
   std::function<std::string(Game&)> prepare;  // returns the name typed
+  const char* said;                           // in the message the child reads
 };
 
 std::function<std::string(Game&)> typed(std::string name) {
@@ -34,39 +35,71 @@ std::function<std::string(Game&)> typed(std::string name) {
 }
 
 const Refusal kRefusals[] = {
-    {"empty", typed("")},
-    {"one space", typed(" ")},
-    {"the prompt", typed("Inscrire nouveau joueur ici.")},
-    {"a slash", typed("a/b")},
+    {"empty", typed(""), "Écris d'abord ton nom"},
+    {"one space", typed(" "), "Écris d'abord ton nom"},
+    {"two spaces", typed("  "), "Écris d'abord ton nom"},
+    {"the prompt", typed("Inscrire nouveau joueur ici."), "Écris d'abord ton nom"},
+    {"a slash", typed("a/b"), "« / »"},
     {"a slash into an existing directory",
      [](Game& g) {
        fs::create_directory(g.path("sub"));
        return std::string("sub/new");
-     }},
-    {"dot", typed(".")},
-    {"dot dot", typed("..")},
+     },
+     "« / »"},
+    {"dot", typed("."), "ne peut pas être un nom de joueur"},
+    {"dot dot", typed(".."), "ne peut pas être un nom de joueur"},
     {"an existing file",
      [](Game& g) {
        g.addPlayerFile("Léa", "anything\n");
        return std::string("Léa");
-     }},
+     },
+     "« Léa » est déjà inscrit"},
     {"an existing directory",
      [](Game& g) {
        fs::create_directory(g.path("sub"));
        return std::string("sub");
-     }},
-    {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }},
-    {"a temporary file's name", typed(".fractions-tmp-a1B2c3")},
+     },
+     "« sub » est déjà inscrit"},
+    {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }, "trop long"},
+    {"a temporary file's name", typed(".fractions-tmp-a1B2c3"), "« .fractions-tmp- »"},
+    {"the word for no player", typed("null"), "« null » ne peut pas être"},
+    {"a space before", typed(" Léa"), "ni commencer ni finir par une espace"},
+    {"a space after", typed("Léa "), "ni commencer ni finir par une espace"},
+    {"a no-break space after", typed("Léa\u00a0"), "ni commencer ni finir par une espace"},
+    {"a zero-width space inside", typed("Lé\u200ba"), "ne se voit pas"},
+    {"a zero-width joiner", typed("Léa\u200d"), "ne se voit pas"},
+    {"a right-to-left override", typed("\u202eaéL"), "ne se voit pas"},
+    {"a left-to-right mark", typed("L\u200eéa"), "ne se voit pas"},
+    {"a first strong isolate", typed("L\u2068éa"), "ne se voit pas"},
+    {"a byte-order mark", typed("\ufeffLéa"), "ne se voit pas"},
+    {"a tab inside", typed("L\ta"), "ne se voit pas"},
+    {"bytes that are not UTF-8",
+     typed("L\xe9"
+           "a"),
+     "ne sait pas lire"},
+    {"the NFD form of a registered NFC name",
+     [](Game& g) {
+       g.registerPlayer("Zoé");
+       return std::string("Zoe\u0301");
+     },
+     "s'écrit de la même façon est déjà inscrit : « Zoé »"},
+    {"the NFC form of an NFD file put there by hand",
+     [](Game& g) {
+       g.addPlayerFile("Zoe\u0301", "Ton niveau :\n1\nTes résultats :\n");
+       g.f.Toutdebut();
+       return std::string("Zoé");
+     },
+     "s'écrit de la même façon est déjà inscrit"},
 };
 
-TEST(Registration, RefusalsAreSilentAndLeaveEverythingAsItWas) {
+TEST(Registration, RefusalsSayWhyAndLeaveEverythingAsItWas) {
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.what);
     Game g;
     TForm1& f = g.f;
     g.registerPlayer("Alice");
-    g.choose("Alice");
     const std::string name = r.prepare(g);
+    g.choose("Alice");
     const auto before = snapshot(g.dossier());
     const auto roster = f.ComboBox1->Items();
 
@@ -75,9 +108,48 @@ TEST(Registration, RefusalsAreSilentAndLeaveEverythingAsItWas) {
     EXPECT_EQ(snapshot(g.dossier()), before);
     EXPECT_EQ(f.ComboBox1->Items(), roster);
     EXPECT_EQ(f.ComboBox1->Text(), "Alice");
-    EXPECT_EQ(f.Edit2->Text(), name);
-    EXPECT_TRUE(g.backend.messages.empty());
+    EXPECT_EQ(f.Edit2->Text(), name) << "the name typed stays, to be mended";
+    ASSERT_EQ(g.backend.messages.size(), 1u);
+    EXPECT_NE(g.backend.messages[0].find(r.said), std::string::npos) << g.backend.messages[0];
     EXPECT_TRUE(g.backend.errors.empty());
+  }
+}
+
+// A data folder whose path leaves no room for a name: every name is refused, and the message
+// says it is the folder.
+TEST(Registration, FolderPathTooLongForAnyName) {
+  testing::TempDir tmp;
+  const std::string longFolder = tmp.path() + "/" + std::string(254 - tmp.path().size(), 'd') + "/";
+  Game g(1, {5, 3, 2011}, longFolder);
+  g.f.Edit2->setText("Léa");
+  g.f.Button5->click();
+  ASSERT_EQ(g.backend.messages.size(), 1u);
+  EXPECT_NE(g.backend.messages[0].find("Le chemin du dossier des joueurs est trop long"),
+            std::string::npos)
+      << g.backend.messages[0];
+  EXPECT_EQ(g.f.Edit2->Text(), "Léa");
+}
+
+// A data folder that is a file, or that cannot be made: said at start-up, in an error box,
+// not at the first registration with a wrong cause.
+TEST(StartUp, DataFolderThatCannotBeUsedIsSaidAtOnce) {
+  testing::TempDir tmp;
+  testing::writeBytes(tmp.path() + "/fichier", "x");
+  const struct {
+    const char* what;
+    std::string dossier;
+    const char* said;
+  } cases[] = {
+      {"a file", tmp.path() + "/fichier/", "est un fichier, pas un dossier"},
+      {"a folder under a file", tmp.path() + "/fichier/classe/", "ne peut pas être créé"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g(1, {5, 3, 2011}, c.dossier);
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    EXPECT_NE(g.backend.errors[0].find(c.said), std::string::npos) << g.backend.errors[0];
+    EXPECT_NE(g.backend.errors[0].find(c.dossier), std::string::npos) << g.backend.errors[0];
+    EXPECT_EQ(g.backend.errors[0].find("n'existe plus"), std::string::npos);
   }
 }
 
@@ -85,8 +157,8 @@ TEST(Registration, AcceptedNamesMakeANewPlayerFile) {
   Game g;
   TForm1& f = g.f;
   const std::string longest = nameForPathOf(g, 255);
-  for (const std::string& name :
-       {std::string("  "), std::string("Léa "), std::string("Léa"), std::string("léa"), longest}) {
+  for (const std::string& name : {std::string("Léa Martin"), std::string("L'é-a"),
+                                  std::string("Léa"), std::string("léa"), longest}) {
     SCOPED_TRACE("'" + name + "'");
     g.choose("Léa");  // the combo box shows something else than the prompt
     g.registerPlayer(name);
@@ -332,6 +404,15 @@ const BadFile kBadFiles[] = {
        fs::resize_file(g.path("Zoé"), (16u << 20) + 1);
      },
      nullptr},
+    // Refused at loading, not after a whole level: its lines are never shown either.
+    {"a link to a player file out of the data folder",
+     [](Game& g) {
+       const std::string outside = g.dossier() + "../dehors-" + std::to_string(::getpid());
+       fs::create_directories(outside);
+       testing::writeBytes(outside + "/zoe", playerFile("3", {kOldLine}));
+       fs::create_symlink(outside + "/zoe", g.path("Zoé"));
+     },
+     nullptr},
 };
 
 // Léa is loaded at level 4, then Zoé's file cannot be loaded: no player is chosen, so no
@@ -352,6 +433,7 @@ TEST(Loading, FailedLoadLeavesNoPlayerChosen) {
       EXPECT_EQ(g.backend.errors[0].rfind("Le fichier de Zoé n'a pas pu être lu : ", 0), 0u)
           << g.backend.errors[0];
       EXPECT_NE(g.backend.errors[0].find(g.path("Zoé")), std::string::npos);
+      EXPECT_EQ(g.backend.errors[0].find("n°"), std::string::npos) << "no error number";
     }
     EXPECT_TRUE(f.ListBox1->Items().empty());
     EXPECT_EQ(f.st.joueur, "null");
@@ -398,15 +480,18 @@ TEST(Recording, OncePerLevel) {
                              "5-3-11 -> Niveau 2 - Fractionner une unité : 1 point(s)."}));
 }
 
-// A registration after loading Léa puts the prompt back in the roster; the rewrite at the end
-// of her level reloads her file, not what the roster reads, and her next level keeps her
-// history.
+// A registration after loading Léa puts the prompt back in the roster and lets go of her;
+// chosen again, she plays, and the rewrite at the end of her level reloads her file and her
+// next level keeps her history.
 TEST(Recording, ReloadsThePlayerJustWrittenWhateverTheRosterReads) {
   Game g;
   TForm1& f = g.f;
   g.loadAt("Léa", 1);
   g.registerPlayer("Zoé");
   ASSERT_EQ(f.ComboBox1->Text(), "Qui joue ?");
+  g.play();
+  EXPECT_TRUE(f.Entree->Visible()) << "nobody is chosen after the registration";
+  g.choose("Léa");
   g.play();
   g.begin();
   g.scorePoints(12);
@@ -468,7 +553,8 @@ TEST(Recording, RunWhosePlayerFileWasRemovedMakesItAnew) {
 TEST(Recording, PlayerNamedNullNeverWrites) {
   Game g;
   TForm1& f = g.f;
-  g.registerPlayer("null");
+  // Registration refuses the name now; a file of that name from before still loads.
+  g.addPlayerFile("null", kNewPlayer);
   g.choose("null");
   ASSERT_TRUE(f.BitBtn1->Enabled());
   g.play();

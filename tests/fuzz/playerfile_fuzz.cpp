@@ -45,11 +45,13 @@ std::string normalised(const std::string& bytes) {
   return out;
 }
 
-// The fuzzer's own data directory, made once per process (tmpfs when there is one, so that
-// the rewrite's flushes cost little).
+// The fuzzer's own data directory, made once per process in TMPDIR (tools/fuzz.sh gives a
+// folder it removes afterwards, on tmpfs when there is one, so that the rewrite's flushes cost
+// little).
 const std::string& dataDirectory() {
   static const std::string dossier = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = tmp && *tmp ? tmp : "/tmp";
     pattern += "/frac-fuzz-XXXXXX";
     check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
     return pattern + "/";

@@ -7,11 +7,13 @@ the board, Down to the second strip, Space, "Coupe en 7", two sevenths marked wi
 Space, "Effacer la sélection". After each step the board's accessible children, their names,
 descriptions and states are read through AT-SPI, and the summary is read from its text.
 
-With --orca, the screen reader Orca runs in the same session with its speech sent to its
-debug log, and the log must hold what it said of the pieces as the mark moved.
+With --orca, the screen reader Orca runs in the same session, speaking through a private
+speech server (no sound device needed), and its debug log must hold what it said of the pieces
+as the mark moved.
 Needs an X display and a D-Bus session (tools/with-xvfb.sh gives both); exits 77 without them
-(and without Orca for --orca).
+(and without Orca or the speech server for --orca).
 """
+import contextlib
 import os
 import shutil
 import subprocess
@@ -28,13 +30,16 @@ if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS
 if not shutil.which("xdotool"):
     print("no xdotool: skipped")
     sys.exit(77)
-if ORCA and not shutil.which("orca"):
-    print("no orca: skipped")
-    sys.exit(77)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+if ORCA:
+    from speech_server import missing
+    lacking = "orca" if not shutil.which("orca") else missing()
+    if lacking:
+        print("no %s: skipped" % lacking)
+        sys.exit(77)
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
 from gi.repository import GLib  # noqa: E402
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_support import application, check, report, stop, text_of, walk  # noqa: E402
 from atspi_support import wait_for as wait_for_tree  # noqa: E402
 
@@ -85,13 +90,22 @@ class Session:
         return None
 
     def tab_to(self, wanted, what, back=False):
-        """Tab (or Shift+Tab) until the focused object satisfies wanted."""
-        for _ in range(40):
-            node = wait_for(lambda: self.focused() or "none", "a focused object", 5)
-            if node != "none" and wanted(node):
+        """Tab (or Shift+Tab) until the focused object satisfies wanted. After each press the
+        focus is given time to move, so that a slow program is not tabbed past the target."""
+        node = wait_for(self.focused, "a focused object", 5)
+        for _ in range(60):
+            if wanted(node):
                 return node
             key("shift+Tab" if back else "Tab")
-            time.sleep(0.1)
+            before = node
+
+            def moved():
+                now = self.focused()
+                return now if now is not None and now != before else None
+            try:
+                node = wait_for(moved, "the focus to move", 5)
+            except SystemExit:
+                node = wait_for(self.focused, "a focused object", 5)
         raise SystemExit("FAIL: Tab never reached " + what)
 
     def button(self, name, back=False):
@@ -145,12 +159,6 @@ def session(s):
     pyatspi.Registry.registerEventListener(
         lambda e: events.append((e.type, e.source.getRole(), e.source.name)),
         "object:text-changed")
-    # The program hears of a new listener through the registry, a moment later; a change made
-    # before that is not sent. Give it that moment before the first change to be heard.
-    end = time.monotonic() + 1.5
-    while time.monotonic() < end:
-        pump()
-        time.sleep(0.05)
     s.button("Mode apprentissage")
     label1 = wait_for(lambda: next(n for n in walk(s.frame) if n.getRole() == pyatspi.ROLE_LABEL
                                    and text_of(n) == "Mode apprentissage."), "learning mode")
@@ -162,8 +170,19 @@ def session(s):
         x, y, w, h = n.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         return y < 150 and x > 900
     field = s.tab_to(eunite, "the strip count")
-    key("3")
-    wait_for(lambda: text_of(field) == "3", "3 in the strip count")
+    # The program hears of a new listener through the registry, a moment later; a change made
+    # before that is not sent. Type the count again until its change is heard.
+    end = time.monotonic() + 20
+    while not any(role == pyatspi.ROLE_TEXT for _, role, _ in events):
+        if time.monotonic() > end:
+            raise SystemExit("FAIL: no text-changed event from the strip count in 20 s")
+        key("BackSpace", "3")
+        wait_for(lambda: text_of(field) == "3", "3 in the strip count")
+        try:
+            wait_for(lambda: any(role == pyatspi.ROLE_TEXT for _, role, _ in events),
+                     "the listener", 0.5)
+        except SystemExit:
+            pass
     s.button("Bande unité", back=True)
     wait_for(s.board, "the board")
     s.expect_pieces([unit(1), unit(2), unit(3)], "three strips")
@@ -210,37 +229,39 @@ def main():
     with tempfile.TemporaryDirectory() as cwd:
         env = dict(os.environ, GTK_MODULES="gail:atk-bridge")
         proc = subprocess.Popen([program], cwd=cwd, env=env)
-        orca = None
-        log = os.path.join(cwd, "orca.log")
         try:
             s = Session(proc)
             if ORCA:
-                home = os.path.join(cwd, "home")
-                os.makedirs(home)
-                orca = subprocess.Popen(
-                    ["orca", "-u", os.path.join(cwd, "prefs"), "--debug-file", log],
-                    env=dict(os.environ, HOME=home), stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
-                wait_for(lambda: os.path.exists(log) and "SPEECH OUTPUT" in open(log).read(),
-                         "Orca to speak", 30)
-            session(s)
-            if ORCA:
-                time.sleep(1)  # Orca speaks from its own queue
-                spoken = [line.split("SPEECH OUTPUT: ", 1)[1] for line in open(log)
-                          if "SPEECH OUTPUT: " in line]
-                heard = "\n".join(spoken)
-                for words in ["un septième", "bande unité"]:
-                    check(words in heard, "Orca never said %r; it said:\n%s" % (words, heard))
-                check("selected" in heard or "sélectionné" in heard,
-                      "Orca never said the piece was selected; it said:\n%s" % heard)
+                from orca_support import orca
+                try:
+                    # Ready once it has read the program's window: it follows its focus.
+                    with orca(cwd, ready=lambda heard: "Titre" in heard) as reader:
+                        session(s)
+                        # Orca speaks from its own queue: wait for the words, then check them.
+                        wanted = ["un septième", "bande unité"]
+
+                        def said_all():
+                            heard = reader.spoken()
+                            return all(w in heard for w in wanted) and (
+                                "selected" in heard or "sélectionné" in heard)
+                        with contextlib.suppress(SystemExit):
+                            wait_for(said_all, "Orca to say the pieces", 10)
+                        heard = reader.spoken()
+                        for words in wanted:
+                            check(words in heard, "Orca never said %r; it said:\n%s"
+                                  % (words, heard))
+                        check("selected" in heard or "sélectionné" in heard,
+                              "Orca never said the piece was selected; it said:\n%s" % heard)
+                finally:
+                    log = os.path.join(cwd, "orca.log")
+                    if os.path.exists(log):
+                        out = os.path.join(os.path.dirname(program), "test-output")
+                        os.makedirs(out, exist_ok=True)
+                        shutil.copy(log, os.path.join(out, "orca-board.log"))
+            else:
+                session(s)
         finally:
-            for p in [orca, proc]:
-                if p is not None:
-                    stop(p)
-            if ORCA and os.path.exists(log):
-                out = os.path.join(os.path.dirname(program), "test-output")
-                os.makedirs(out, exist_ok=True)
-                shutil.copy(log, os.path.join(out, "orca-board.log"))
+            stop(proc)
     report("the board by keys alone, read through AT-SPI" + (" and spoken by Orca" if ORCA else ""))
 
 

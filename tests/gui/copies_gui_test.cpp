@@ -9,11 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/cut_buttons.h"
 #include "support/gtk_program.h"
 
@@ -30,9 +30,9 @@ void signal(int fd) {
   const char c = 's';
   (void)!::write(fd, &c, 1);
 }
+// The other copy's signal, within the deadline.
 bool await(int fd) {
-  char c;
-  return ::read(fd, &c, 1) == 1;
+  return testing::readByteBefore(fd);
 }
 
 int askedPieces(const std::string& instruction) {
@@ -138,8 +138,7 @@ TEST(TwoCopies, CopyAThenCopyB) {
     a.recordRun(10);
     EXPECT_EQ(readBytes(gShared + "eve"), "Ton niveau :\n2\nTes résultats :\n" + kLineA + "\n");
     signal(gAToB[1]);
-    int status = 0;
-    ::waitpid(gChild, &status, 0);
+    const int status = testing::waitChild(gChild);
     gChild = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "copy B";
@@ -155,9 +154,8 @@ TEST(TwoCopies, CopyAThenCopyB) {
 // connection to the X server.
 int main(int argc, char** argv) {
   using namespace frac;
-  char tmpl[] = "/tmp/frac-copies-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  gShared = std::string(tmpl) + "/";
+  const frac::testing::TempDir shared;  // removed by copy A alone: copy B leaves by _exit
+  gShared = shared.path() + "/";
   std::ofstream(gShared + "eve", std::ios::binary) << "Ton niveau :\n1\nTes résultats :\n";
   if (::pipe(gAToB) != 0 || ::pipe(gBToA) != 0) return 1;
   gChild = ::fork();
@@ -172,8 +170,6 @@ int main(int argc, char** argv) {
   const int result = frac::testing::guiTestMain(argc, argv);
   // A copy A that stopped early lets copy B go: its pipe closes and B's wait ends.
   ::close(gAToB[1]);
-  if (gChild > 0) ::waitpid(gChild, nullptr, 0);
-  std::remove((gShared + "eve").c_str());
-  ::rmdir(tmpl);
+  if (gChild > 0 && !WIFEXITED(frac::testing::waitChild(gChild))) return 1;
   return result;
 }

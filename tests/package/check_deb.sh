@@ -24,6 +24,8 @@ done
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
+# The tools' own scratch files (lintian's, ImageMagick's) go with the rest.
+export TMPDIR="$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do
@@ -117,10 +119,22 @@ grep -qx "Exec=/usr/libexec/fractions/fractions-menu --classe" "$teacher" ||
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
   { fail "appstreamcli validate:"; cat "$work/as.log" >&2; }
 metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+# Free software under the GNU GPL, version 3 or later, said where Debian and software centres
+# read it; no address that leads nowhere.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "metadata does not name the licence"
+copyright="$root/usr/share/doc/fractions/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$copyright" && grep -qx 'License: GPL-3+' "$copyright" &&
+  grep -q '/usr/share/common-licenses/GPL-3' "$copyright" ||
+  fail "the copyright file does not give the GPL, version 3 or later"
+if grep -rlF example.org "$root/usr/share" >"$work/example.log"; then
+  fail "placeholder addresses in: $(tr '\n' ' ' <"$work/example.log")"
+fi
+[ -z "$(field Homepage)" ] || fail "Homepage: $(field Homepage)"
 grep -q '<launchable type="desktop-id">'"$id"'.desktop</launchable>' "$metainfo" ||
   fail "metadata does not launch the desktop entry"
 grep -q '<p xml:lang="fr">' "$metainfo" || fail "metadata has no French description"
-grep -q '<image>https://' "$metainfo" || fail "metadata has no screenshot"
 
 # --- The manual page: read by man without a warning, and naming every option of --help.
 page="$root/usr/share/man/man6/fractions.6.gz"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "components/strtoint.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace frac {
@@ -60,8 +61,7 @@ template <typename Body>
 int inChild(Body body) {
   pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int status = testing::waitChild(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
@@ -80,7 +80,9 @@ int writeWithSmallFileLimit(const std::string& path, Write write) {
     } catch (const IoError& e) {
       std::string what = e.what();
       bool named =
-          what.find(path) != std::string::npos && e.cause() == "fichier trop gros pour le disque";
+          what.find(path) != std::string::npos &&
+          e.cause() ==
+              "fichier trop gros : le système ou le dossier partagé n'en permet pas de si gros";
       return named ? 0 : 2;
     }
   });
@@ -281,7 +283,7 @@ TEST_F(PlayerDir, AcceptedNamesCanBeRegisteredOnce) {
   writeBytes(dossier_ + "bob", kNewPlayer);
   const std::string longest(kMaxPlayerPath - dossier_.size(), 'n');
   ASSERT_EQ((dossier_ + longest).size(), 255u);
-  const std::string names[] = {"  ", "bob ", "Bob", "null", "Émile", longest, ".cache"};
+  const std::string names[] = {"Bob", "bob martin", "nul", "Émile", longest, ".cache"};
   for (const std::string& name : names) {
     EXPECT_TRUE(acceptableNewName(dossier_, name)) << name;
     ASSERT_NO_THROW(createNewFile(dossier_ + name, newPlayerContent("1"))) << name;
@@ -353,6 +355,50 @@ TEST_F(PlayerDir, ReadFile) {
       EXPECT_EQ(e.cause(), c.reason) << what;
     }
   }
+}
+
+// What loading reads: a symbolic link only when it leads inside the data folder.
+TEST_F(PlayerDir, ReadPlayerFileFollowsLinksOnlyInsideTheFolder) {
+  const std::string outside = dir_ + "-dehors";
+  fs::create_directory(outside);
+  writeBytes(outside + "/lea", kNewPlayer);
+  fs::create_directory(dossier_ + "classe");
+  writeBytes(dossier_ + "classe/lea", kNewPlayer);
+  writeBytes(dossier_ + "Léa", kNewPlayer);
+  struct Case {
+    const char* what;
+    std::string target;  // of the link "lien"; empty: read "Léa" itself
+    int error;           // 0 when read
+  } cases[] = {
+      {"a plain file", "", 0},
+      {"a link inside, relative", "classe/lea", 0},
+      {"a link inside, absolute", dossier_ + "classe/lea", 0},
+      {"a link to a link inside", "Léa", 0},
+      {"a link out, absolute", outside + "/lea", EXDEV},
+      {"a link out, relative", "../" + fs::path(outside).filename().string() + "/lea", EXDEV},
+      {"a link out through a link inside", "dehors/lea", EXDEV},
+      {"a link to nowhere", "personne", ENOENT},
+  };
+  fs::create_directory_symlink(outside, dossier_ + "dehors");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dossier_ + "lien");
+    std::string name = "Léa";
+    if (!c.target.empty()) {
+      fs::create_symlink(c.target, dossier_ + "lien");
+      name = "lien";
+    }
+    try {
+      EXPECT_EQ(readPlayerFile(dossier_, name), kNewPlayer);
+      EXPECT_EQ(c.error, 0);
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.error(), c.error) << e.what();
+      if (c.error == EXDEV) {
+        EXPECT_EQ(e.cause(), "lien symbolique vers un fichier hors du dossier des joueurs");
+      }
+    }
+  }
+  fs::remove_all(outside);
 }
 
 TEST_F(PlayerDir, ReadFileRefusesAFifoWithoutHanging) {
@@ -434,8 +480,7 @@ TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
   writeBytes(path, old);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = rewriteInChild();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  int status = testing::waitChild(pid);
   auto duration = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(readBytes(path), next);
@@ -459,7 +504,8 @@ TEST_F(PlayerDir, KilledWriterLeavesTheOldOrTheNewFile) {
     for (const std::string& name : entries(dir_)) {
       if (name == "Alice") continue;
       ASSERT_EQ(name.rfind(temporaryPrefix, 0), 0u) << "stray entry " << name;
-      ASSERT_EQ(name.size(), temporaryPrefix.size() + 6) << name;
+      // Named after its writer, the killed child.
+      ASSERT_EQ(name.find(std::to_string(pid) + "@"), temporaryPrefix.size()) << name;
       ++temporaries;
     }
     // The killed writer holds no lock any more: its temporary file is stale.
@@ -727,6 +773,45 @@ TEST_F(PlayerDir, RewriteTable) {
   fs::remove_all(outside);
 }
 
+// A results line that would take the file past the limit is refused: the file stays whole and
+// loadable, where once written it would have been refused as damaged with all its results.
+TEST_F(PlayerDir, RecordingThatWouldCrossTheLimitIsRefused) {
+  const std::string line = resultLine({1, 1, 2026}, 3, 1, 12);
+  auto append = [&](const std::string* current) { return *current + line + "\n"; };
+  struct Case {
+    const char* what;
+    std::size_t room;  // bytes left under the limit before the recording
+    bool recorded;
+  } cases[] = {
+      {"room for the line exactly", line.size() + 1, true},
+      {"one byte short", line.size(), false},
+      {"three bytes under the limit", 3, false},
+      {"at the limit", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(dossier_ + "Léa", kNewPlayer);
+    fs::resize_file(dossier_ + "Léa", kMaxPlayerFileBytes - c.room);
+    std::string cause;
+    try {
+      updatePlayerFile(dossier_, "Léa", append);
+    } catch (const IoError& e) {
+      cause = e.cause();
+    }
+    if (c.recorded) {
+      EXPECT_EQ(cause, "");
+      EXPECT_EQ(fs::file_size(dossier_ + "Léa"), kMaxPlayerFileBytes);
+    } else {
+      EXPECT_EQ(cause,
+                "le fichier a atteint la taille permise (16 Mo) : rien n'y est ajouté et il reste "
+                "tel quel");
+      EXPECT_EQ(fs::file_size(dossier_ + "Léa"), kMaxPlayerFileBytes - c.room);
+    }
+    EXPECT_NO_THROW(readPlayerFile(dossier_, "Léa")) << "still loadable";
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"Léa"});
+  }
+}
+
 // A full disk (a small file size limit) halfway through a rewrite: the old file stays.
 TEST_F(PlayerDir, RewriteOnAFullDiskKeepsTheOldFile) {
   const std::string path = dossier_ + "Léa";
@@ -764,14 +849,12 @@ struct PausedWriter {
       }
       ::_exit(0);
     }
-    char c;
-    EXPECT_EQ(::read(toParent[0], &c, 1), 1) << "the writer reached its step";
+    EXPECT_TRUE(testing::readByteBefore(toParent[0])) << "the writer reached its step";
   }
   int finish() {
     char c = 'g';
     (void)!::write(toChild[1], &c, 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = testing::waitChild(pid);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -838,8 +921,9 @@ TEST_F(PlayerDir, WriterKilledAtEveryStep) {
       EXPECT_EQ(players.size(), names.contains("Léa") ? 1u : 0u) << "only players are listed";
       const int temporaries = static_cast<int>(std::count_if(
           names.begin(), names.end(), [](const std::string& n) { return isTemporaryName(n); }));
-      EXPECT_EQ(temporaries, published ? 0 : 1)
-          << "a killed writer leaves its temporary file until the clean-up";
+      // Its lock file too, which the clean-up breaks: its holder is gone.
+      EXPECT_EQ(temporaries, published ? 1 : 2)
+          << "a killed writer leaves its temporary file and its lock until the clean-up";
       EXPECT_EQ(removeStaleTemporaries(dossier_), temporaries);
       for (const std::string& name : entries(dir_)) EXPECT_EQ(name, "Léa");
     }
@@ -867,8 +951,7 @@ TEST_F(PlayerDir, TwoCopiesRecordingForOnePlayer) {
   ::close(start[0]);
   ::close(start[1]);  // both copies start now
   for (pid_t pid : copies) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = testing::waitChild(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
 
@@ -956,9 +1039,21 @@ TEST(FrenchCause, Table) {
       {EINVAL, "ce n'est pas un fichier ordinaire"},
       {ENAMETOOLONG, "nom de fichier trop long"},
       {EROFS, "le disque est en lecture seule"},
-      {ESTALE, "le dossier partagé ne répond plus (réseau)"},
+      {ESTALE,
+       "le fichier a été remplacé ou effacé sur le serveur pendant qu'on s'en servait (dossier "
+       "partagé)"},
+      {ETIMEDOUT, "le serveur du dossier partagé ne répond plus à temps (réseau)"},
+      {ENOTCONN, "le dossier partagé ne répond plus (réseau)"},
+      {EBUSY,
+       "le dossier partagé refuse de remplacer ou d'effacer un fichier qu'un poste a encore "
+       "ouvert"},
+      {ENOLCK, "le dossier partagé ne sait pas verrouiller ses fichiers"},
+      {EIO, "erreur de lecture ou d'écriture du disque ou du dossier partagé (réseau)"},
+      {EFBIG, "fichier trop gros : le système ou le dossier partagé n'en permet pas de si gros"},
+      {ENOTDIR, "le chemin du dossier des joueurs passe par un fichier qui n'est pas un dossier"},
       {EAGAIN, kLockTimeoutCause},
-      {9999, "erreur du système n° 9999"},
+      // Never a bare number: the error's name, for the technician.
+      {EDOM, "erreur inattendue du système de fichiers (EDOM)"},
   };
   for (const auto& [err, words] : cases) EXPECT_EQ(frenchCause(err), words) << err;
   const IoError e("/d/Léa", frenchCause(EACCES), EACCES);

@@ -1,0 +1,405 @@
+// The lock file of a shared folder: taking, checking, breaking and releasing it, and reads
+// that pass the client's caches.
+#include "players/lockfile.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace frac {
+
+namespace {
+
+constexpr std::string_view kMagic = "fractions-verrou";
+// Same as the player file's temporary prefix: the roster never lists these names.
+constexpr std::string_view kPrefix = ".fractions-tmp-";
+constexpr std::string_view kLockName = "verrou-";
+
+template <typename Call>
+auto retryOnSignal(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+using GOwned = std::unique_ptr<gchar, GFree>;
+
+std::string firstLineOf(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The start of process pid in clock ticks since the boot (field 22 of /proc/PID/stat), or -1
+// when there is no such process.
+long long processStart(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command's name is in brackets and may hold spaces: fields are counted after it.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 22) return std::atoll(field.c_str());
+  }
+  return -1;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// Writes a new file with text, failing if the name exists. Returns 0 or errno; the file is
+// removed again when the write fails.
+int createWith(const std::string& path, const std::string& text) {
+  const int fd = retryOnSignal([&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  });
+  if (fd < 0) return errno;
+  int err = 0;
+  const ssize_t n = retryOnSignal([&] { return ::write(fd, text.data(), text.size()); });
+  if (n < 0)
+    err = errno;
+  else if (static_cast<std::size_t>(n) != text.size())
+    err = ENOSPC;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(path.c_str());
+  return err;
+}
+
+constexpr char kRecordInDirectory[] = "/proprietaire";
+
+// The record of the lock at path: the file itself, or the record inside a lock directory.
+int readLock(const std::string& path, std::string& text) {
+  int err = readFresh(path, text, 4096, false);
+  if (err == EISDIR) {
+    // A lock directory whose record is not written yet: there, with an empty record.
+    err = readFresh(path + kRecordInDirectory, text, 4096, false);
+    if (err == ENOENT) {
+      text.clear();
+      err = 0;
+    }
+  }
+  return err;
+}
+
+// Removes a lock file, or a lock directory with its record.
+void removeLock(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return;
+  ::unlink((path + kRecordInDirectory).c_str());
+  ::rmdir(path.c_str());
+}
+
+bool linkRefused(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV;
+}
+
+// The server's time now, seen as the modification time of a file just made there.
+bool serverNow(const std::string& uniquePath, struct timespec& now) {
+  struct stat st;
+  if (::stat(uniquePath.c_str(), &st) != 0) return false;
+  now = st.st_mtim;
+  return true;
+}
+
+}  // namespace
+
+LockOwner currentOwner() {
+  LockOwner o;
+  o.host = g_get_host_name();
+  o.boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+  o.pid = static_cast<long>(::getpid());
+  o.start = processStart(o.pid);
+  GOwned uuid(g_uuid_string_random());
+  o.token = uuid.get();
+  return o;
+}
+
+std::string formatOwner(const LockOwner& o) {
+  return std::string(kMagic) + "\nmachine=" + o.host + "\ndemarrage=" + o.boot +
+         "\nprocessus=" + std::to_string(o.pid) + "\ndebut=" + std::to_string(o.start) +
+         "\njeton=" + o.token + "\n";
+}
+
+bool parseOwner(const std::string& text, LockOwner& o) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kMagic) return false;
+  int seen = 0;
+  while (std::getline(in, line)) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "machine")
+      o.host = value, seen |= 1;
+    else if (key == "demarrage")
+      o.boot = value, seen |= 2;
+    else if (key == "processus")
+      o.pid = std::atol(value.c_str()), seen |= 4;
+    else if (key == "debut")
+      o.start = std::atoll(value.c_str()), seen |= 8;
+    else if (key == "jeton")
+      o.token = value, seen |= 16;
+  }
+  // The last line ends the record: a lock cut short while written is not a whole record.
+  return seen == 31 && !text.empty() && text.back() == '\n';
+}
+
+bool ownerGone(const LockOwner& owner, const LockOwner& self) {
+  if (owner.host != self.host || owner.host.empty()) return false;
+  if (owner.boot != self.boot) return !owner.boot.empty() && !self.boot.empty();
+  if (owner.pid <= 0) return false;
+  if (::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH) return true;
+  const long long start = processStart(owner.pid);
+  return start >= 0 && owner.start > 0 && start != owner.start;
+}
+
+std::string temporaryTag(const LockOwner& owner) {
+  return std::to_string(owner.pid) + "@" + owner.host + "@";
+}
+
+std::string thisProcessTemporaryTag() {
+  return std::to_string(::getpid()) + "@" + g_get_host_name() + "@";
+}
+
+bool isLockFileName(std::string_view name) {
+  return name.starts_with(kLockName);
+}
+
+bool namesItsWriter(std::string_view name) {
+  const std::size_t at = name.find('@');
+  return at != std::string_view::npos && at > 0 && name.find('@', at + 1) != std::string_view::npos;
+}
+
+bool temporaryAbandoned(std::string_view name, const struct timespec& modified,
+                        const struct timespec& serverNow, const LockOwner& self) {
+  if (name.starts_with(kLockName)) return false;
+  if (serverNow.tv_sec - modified.tv_sec > static_cast<time_t>(kLockStaleAge.count())) return true;
+  const std::size_t at = name.find('@');
+  const std::size_t at2 = at == std::string_view::npos ? at : name.find('@', at + 1);
+  if (at2 == std::string_view::npos) return false;
+  LockOwner maker = self;  // same boot: a name does not record it
+  maker.host = std::string(name.substr(at + 1, at2 - at - 1));
+  maker.pid = std::atol(std::string(name.substr(0, at)).c_str());
+  maker.start = 0;  // unknown: a reused number keeps the file until it is old
+  return maker.pid > 0 && ownerGone(maker, self);
+}
+
+std::string lockNameFor(const std::string& name) {
+  GOwned sum(g_compute_checksum_for_data(
+      G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(name.data()), name.size()));
+  return std::string(kPrefix) + std::string(kLockName) + sum.get();
+}
+
+LockFile::LockFile(LockFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})),
+      record_(std::move(other.record_)),
+      exclusiveCreate_(other.exclusiveCreate_) {}
+
+LockFile& LockFile::operator=(LockFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    path_ = std::exchange(other.path_, {});
+    record_ = std::move(other.record_);
+    exclusiveCreate_ = other.exclusiveCreate_;
+  }
+  return *this;
+}
+
+int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline) {
+  release();
+  const LockOwner self = currentOwner();
+  const std::string record = formatOwner(self);
+  const std::string directory = directoryOf(lockPath);
+  // Named after the holder, so that a clean-up on this machine can tell it is ours.
+  const std::string unique =
+      directory + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
+  bool exclusive = false;
+  for (int wait = 1;; wait = std::min(wait * 2, 50)) {
+    if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(1)) return EAGAIN;
+    int err = 0;
+    struct timespec now {};
+    bool haveNow = false;
+    if (!exclusive) {
+      err = createWith(unique, record);
+      if (err != 0) return err;
+      if (retryOnSignal([&] { return ::link(unique.c_str(), lockPath.c_str()); }) == 0) {
+        err = 0;
+      } else {
+        err = errno;
+        // The reply may be lost on a network while the link was made: the lock's content says.
+        if (err != EEXIST && !linkRefused(err)) {
+          std::string text;
+          if (readLock(lockPath, text) == 0 && text == record) err = 0;
+        }
+      }
+      // sshfs answers EPERM, not EEXIST, for a link onto a name that exists: then it is busy.
+      if (linkRefused(err)) {
+        struct stat st;
+        if (::lstat(lockPath.c_str(), &st) == 0) err = EEXIST;
+      }
+      if (err == EEXIST) haveNow = serverNow(unique, now);
+      ::unlink(unique.c_str());
+      if (linkRefused(err)) exclusive = true;
+    }
+    if (exclusive) {
+      // A directory: its creation is decided by the server on every network file system,
+      // where an SMB client may turn an exclusive create of a file into a plain one.
+      err = ::mkdir(lockPath.c_str(), 0755) == 0 ? 0 : errno;
+      if (err == 0) {
+        err = createWith(lockPath + kRecordInDirectory, record);
+        if (err != 0) {
+          ::rmdir(lockPath.c_str());
+          return err;
+        }
+      } else if (err == EEXIST) {
+        // The server's clock, from a file made for the purpose.
+        if (createWith(unique, "") == 0) {
+          haveNow = serverNow(unique, now);
+          ::unlink(unique.c_str());
+        }
+      }
+    }
+    if (err == 0) {
+      path_ = lockPath;
+      record_ = record;
+      exclusiveCreate_ = exclusive;
+      return 0;
+    }
+    if (err != EEXIST) return err;
+
+    // Held: by a live holder, or left by one that is gone.
+    std::string text;
+    const int readErr = readLock(lockPath, text);
+    struct stat st;
+    const bool statted = readErr == 0 && ::stat(lockPath.c_str(), &st) == 0;
+    if (readErr == ENOENT || (readErr == 0 && !statted && errno == ENOENT)) continue;  // released
+    LockOwner owner;
+    const bool parsed = readErr == 0 && parseOwner(text, owner);
+    const bool old = statted && haveNow &&
+                     now.tv_sec - st.st_mtim.tv_sec > static_cast<time_t>(kLockStaleAge.count());
+    if (old || (parsed && ownerGone(owner, self))) {
+      // Broken by a rename to a name of ours: of two copies breaking it, one gets ENOENT.
+      const std::string aside =
+          directory + std::string(kPrefix) + temporaryTag(self) + "perime-" + self.token;
+      if (::rename(lockPath.c_str(), aside.c_str()) != 0) {
+        // Not broken (another copy broke it first, or the share refuses): looked at again.
+        if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        continue;
+      }
+      {
+        std::string moved;
+        if (readLock(aside, moved) == 0 && moved != text) {
+          // Between our look and the rename another copy broke it and took it afresh: that
+          // lock is live, put it back (if the name was taken again meanwhile, its holder finds
+          // its lock gone before it publishes and tries again).
+          if (::link(aside.c_str(), lockPath.c_str()) == 0 ||
+              ::rename(aside.c_str(), lockPath.c_str()) == 0) {
+            continue;
+          }
+        }
+        removeLock(aside);
+      }
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  }
+}
+
+bool LockFile::stillHeld() const {
+  if (path_.empty()) return false;
+  std::string text;
+  return readLock(path_, text) == 0 && text == record_;
+}
+
+void LockFile::release() {
+  if (path_.empty()) return;
+  // Only our own record is removed: a lock broken as abandoned and taken by another stays.
+  if (stillHeld()) removeLock(path_);
+  path_.clear();
+  record_.clear();
+}
+
+int readFreshFd(int fd, std::string& out, std::size_t limit) {
+  out.clear();
+  // O_DIRECT passes the page cache of the client (sshfs and SMB clients keep pages of a file
+  // another machine has since replaced). A file system without it (tmpfs) refuses the flag;
+  // its pages are the file's own anyway.
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool direct = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+  constexpr std::size_t kChunk = 1 << 16;
+  // Direct reads need a buffer aligned to the disk's blocks.
+  void* raw = nullptr;
+  if (::posix_memalign(&raw, 4096, kChunk) != 0) return ENOMEM;
+  std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(raw), &std::free);
+  int err = 0;
+  bool plain = !direct;
+  for (off_t offset = 0;;) {
+    ssize_t n = retryOnSignal([&] { return ::pread(fd, buffer.get(), kChunk, offset); });
+    if (n < 0 && errno == EINVAL && !plain) {
+      // The file system accepted the flag but not the read: read through the cache.
+      ::fcntl(fd, F_SETFL, flags);
+      plain = true;
+      continue;
+    }
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > limit) {
+      err = EFBIG;
+      break;
+    }
+    out.append(buffer.get(), static_cast<std::size_t>(n));
+    offset += n;
+  }
+  if (direct && !plain) ::fcntl(fd, F_SETFL, flags);
+  return err;
+}
+
+int openExisting(const std::string& path, int flags) {
+  int fd = -1;
+  // An sshfs mount that has itself renamed a file over this name answers "no such file" now
+  // and then, for a few milliseconds, while another mount renames over it again (measured:
+  // up to 40 ms). A name that is really gone costs 100 ms.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    fd = retryOnSignal([&] { return ::open(path.c_str(), flags); });
+    if (fd >= 0 || errno != ENOENT) break;
+  }
+  return fd;
+}
+
+int readFresh(const std::string& path, std::string& out, std::size_t limit, bool patient) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  const int fd = patient ? openExisting(path, kFlags)
+                         : retryOnSignal([&] { return ::open(path.c_str(), kFlags); });
+  if (fd < 0) return errno;
+  const int err = readFreshFd(fd, out, limit);
+  ::close(fd);
+  return err;
+}
+
+}  // namespace frac

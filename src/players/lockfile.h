@@ -1,0 +1,116 @@
+#pragma once
+// A lock that the file server arbitrates, for a folder that several machines mount: the
+// byte-range locks of the sshfs and SMB clients stay on each machine, while creating a name
+// that does not exist yet is decided on the server for every client. The lock is a file in the
+// guarded folder: taken by linking a unique file of ours to the lock's name (where the mount
+// refuses links, as SMB clients do, by making a directory of that name, with the record in
+// it: an SMB client may turn an exclusive create of a file into a plain one, never a mkdir),
+// released by removing it. It records who holds it (machine, boot, process, the process's start) so
+// that a lock left by a program that was killed can be broken; see LockFile::acquire for when.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct timespec;
+
+namespace frac {
+
+// A lock older than this (by the server's clock) is taken as abandoned whoever made it. A
+// recording holds its lock for the rewrite of at most 16 MB, well under a second on a local
+// disk and a few seconds on a slow share; a holder checks that it still holds the lock just
+// before publishing, so a lock broken after this long costs that holder its attempt, never a
+// line.
+inline constexpr std::chrono::seconds kLockStaleAge{60};
+
+// Who holds a lock, as its file records it.
+struct LockOwner {
+  std::string host;     // the machine's name
+  std::string boot;     // its boot's identity: a restart ends every process of the boot before
+  long pid = 0;         // the process
+  long long start = 0;  // the process's start, in clock ticks since the boot (pid reuse)
+  std::string token;    // unique to one taking of the lock
+};
+
+// This process, with a fresh token.
+LockOwner currentOwner();
+// The lock file's text, and back; parse gives false for a text that is not a whole record
+// (a lock being written, or damaged).
+std::string formatOwner(const LockOwner& owner);
+bool parseOwner(const std::string& text, LockOwner& owner);
+
+// Whether the holder recorded is certainly gone: same machine and boot and no such process
+// (or another process under its number); same machine, another boot. A holder on another
+// machine is never judged gone by this: only by its lock's age.
+bool ownerGone(const LockOwner& owner, const LockOwner& self);
+
+class LockFile {
+ public:
+  LockFile() = default;
+  ~LockFile() { release(); }
+  LockFile(LockFile&& other) noexcept;
+  LockFile& operator=(LockFile&& other) noexcept;
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+
+  // Takes the lock at lockPath (in the folder it guards), waiting until deadline. Returns 0,
+  // or the errno of the failure: EAGAIN when another holder still has it at the deadline.
+  // A lock found is broken when its holder is gone (ownerGone) or it is older than
+  // kLockStaleAge by the server's clock (its time against the time of a file just made); it is
+  // broken by renaming it to a name of ours, so that of two copies breaking it only one does,
+  // and its content is checked after the rename: a lock that turns out to be another's fresh
+  // one is put back.
+  int acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline);
+
+  // Whether the lock file still holds our record; read afresh from the server. A holder checks
+  // this just before it publishes anything.
+  bool stillHeld() const;
+
+  // Removes the lock file (nothing when not held).
+  void release();
+
+  bool held() const { return !path_.empty(); }
+  // How the lock was taken: by link (false) or as a directory where links are refused.
+  bool exclusiveCreate() const { return exclusiveCreate_; }
+
+ private:
+  std::string path_;
+  std::string record_;
+  bool exclusiveCreate_ = false;
+};
+
+// The lock file's name for the player file `name`: a temporary file's name (the roster never
+// lists it, no player may take it) of bounded length whatever the player's name.
+std::string lockNameFor(const std::string& name);
+
+// The part of a temporary file's name after the temporary prefix that tells who made it:
+// "PID@MACHINE@". A clean-up on the same machine can then see that its maker is gone.
+std::string temporaryTag(const LockOwner& owner);
+
+// The tag of this process, as temporaryTag gives it, without reading its record.
+std::string thisProcessTemporaryTag();
+// Whether a name (without the temporary prefix) is that of a lock file, or records its writer.
+bool isLockFileName(std::string_view nameAfterPrefix);
+bool namesItsWriter(std::string_view nameAfterPrefix);
+
+// Whether a temporary file left in the folder (name without the prefix, its modification time
+// and the server's time now) may be removed by self: its maker, as the name records it, is a
+// process of this machine that is gone; or it is older than kLockStaleAge. The lock files
+// themselves are never removed this way: LockFile breaks them.
+bool temporaryAbandoned(std::string_view nameAfterPrefix, const struct timespec& modified,
+                        const struct timespec& serverNow, const LockOwner& self);
+
+// open(path, flags) of a file that exists, looked up again when a network client answers
+// ENOENT for a name another machine has just renamed a file over. Returns the descriptor, or
+// -1 with errno.
+int openExisting(const std::string& path, int flags);
+
+// Reads the file at path whole, past the client's caches where the mount allows it (O_DIRECT:
+// on sshfs only such reads see another machine's write of a moment before). Returns 0 or the
+// errno of the failure; EFBIG past limit bytes (nothing more is read).
+// patient: a missing name is looked up again for a while (openExisting), as it must be for a
+// file known to exist; a lock file's reads are not.
+int readFresh(const std::string& path, std::string& out, std::size_t limit, bool patient = true);
+int readFreshFd(int fd, std::string& out, std::size_t limit);
+
+}  // namespace frac

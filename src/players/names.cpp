@@ -1,0 +1,95 @@
+#include "players/names.h"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "players/playerfile.h"
+
+namespace frac {
+
+namespace {
+
+constexpr std::string_view kNamePrompt = "Inscrire nouveau joueur ici.";
+
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+using GOwned = std::unique_ptr<gchar, GFree>;
+
+// Characters that show nothing, or nothing by themselves: controls, format characters
+// (zero-width spaces and joiners, direction marks and embeddings, the byte order mark, the
+// soft hyphen), line and paragraph separators, and code points with no character.
+bool invisible(gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_UNASSIGNED:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_PRIVATE_USE:
+      return true;
+    default:
+      // Variation selectors and the combining grapheme joiner change nothing one can see.
+      return (c >= 0xFE00 && c <= 0xFE0F) || c == 0x034F || (c >= 0xE0100 && c <= 0xE01EF);
+  }
+}
+
+}  // namespace
+
+std::string nameKey(std::string_view name) {
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+    return std::string(name);
+  GOwned nfc(
+      g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_DEFAULT_COMPOSE));
+  return nfc ? std::string(nfc.get()) : std::string(name);
+}
+
+std::string newNameRefusal(std::string_view dossier, std::string_view name,
+                           const std::vector<std::string>& roster) {
+  const std::string quoted = "« " + std::string(name) + " »";
+  if (name.empty() || name == kNamePrompt || name.find_first_not_of(' ') == std::string_view::npos)
+    return "Écris d'abord ton nom dans la case, puis clique sur « Inscrire ».";
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+    return "Ton nom contient des caractères que le programme ne sait pas lire : efface-le et "
+           "écris-le à nouveau.";
+  const gunichar first = g_utf8_get_char(name.data());
+  const gunichar last =
+      g_utf8_get_char(g_utf8_find_prev_char(name.data(), name.data() + name.size()));
+  if (g_unichar_isspace(first) || g_unichar_isspace(last) ||
+      g_unichar_type(first) == G_UNICODE_SPACE_SEPARATOR ||
+      g_unichar_type(last) == G_UNICODE_SPACE_SEPARATOR)
+    return "Ton nom ne doit ni commencer ni finir par une espace : efface-la et clique à "
+           "nouveau sur « Inscrire ».";
+  for (const char* p = name.data(); p < name.data() + name.size(); p = g_utf8_next_char(p)) {
+    if (invisible(g_utf8_get_char(p)))
+      return "Ton nom contient un caractère qui ne se voit pas : efface le nom et écris-le à "
+             "nouveau.";
+  }
+  if (name.find('/') != std::string_view::npos)
+    return "Un nom de joueur ne peut pas contenir « / ».";
+  if (name == "." || name == "..") return quoted + " ne peut pas être un nom de joueur.";
+  if (isTemporaryName(name))
+    return "Un nom de joueur ne peut pas commencer par « " + std::string(kTemporaryPrefix) + " ».";
+  // Inside the program that word means that no player is chosen.
+  if (name == "null") return "« null » ne peut pas être un nom de joueur : choisis-en un autre.";
+  if (dossier.size() + 1 > kMaxPlayerPath)
+    return "Le chemin du dossier des joueurs est trop long : aucun joueur ne peut y être "
+           "inscrit. Demande à l'enseignant de choisir un dossier au chemin plus court.";
+  if (!designatesPlayerFile(dossier, name))
+    return "Ce nom est trop long pour le dossier des joueurs : choisis un nom plus court.";
+  if (playerFileExists(dossier, name))
+    return quoted + " est déjà inscrit : choisis ce nom dans la liste des joueurs.";
+  const std::string key = nameKey(name);
+  for (const std::string& other : roster) {
+    if (nameKey(other) == key)
+      return "Un joueur au nom qui s'écrit de la même façon est déjà inscrit : « " + other +
+             " ». Choisis-le dans la liste ou écris un autre nom.";
+  }
+  if (key != name && playerFileExists(dossier, key))
+    return "« " + key + " » est déjà inscrit : choisis ce nom dans la liste des joueurs.";
+  return {};
+}
+
+}  // namespace frac

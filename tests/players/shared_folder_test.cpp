@@ -1,0 +1,357 @@
+// The player files in one folder mounted twice, as two machines of a school mount the school's
+// file server: through sshfs or through SMB (tests/support/two_mounts.sh serves and mounts it,
+// privately). Copies of the file layer, each through its own mount, record and register at
+// once; nothing may be lost or doubled, and a read must see what the other mount wrote just
+// before.
+//
+//   shared_folder_test sshfs|smb [GoogleTest options]
+//
+// Exits 77 (skipped) with the reason where the mounts cannot be made here (no FUSE).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "players/foldercheck.h"
+#include "players/lockfile.h"
+#include "players/playerfile.h"
+
+namespace frac {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kNewPlayer = "Ton niveau :\n1\nTes résultats :\n";
+
+// The one folder as each mount shows it, set once by main before the tests run.
+struct Mounts {
+  std::string kind, a, b;
+};
+Mounts& mounts() {
+  static Mounts m;
+  return m;
+}
+
+// Two processes writing through smbnetfs at once were seen to leave a request of the mount
+// unanswered for good (the process waits in the kernel for the FUSE daemon): the races are
+// run on sshfs only until a client that holds is found.
+void skipRacesOnSmb() {
+  if (mounts().kind == "smb")
+    GTEST_SKIP() << "smbnetfs leaves a request unanswered under two writers";
+}
+
+std::string fresh(const std::string& path) {
+  std::string bytes;
+  EXPECT_EQ(readFresh(path, bytes, kMaxPlayerFileBytes), 0) << path;
+  return bytes;
+}
+
+// A sub-folder of the shared folder for one test, as seen through each mount.
+class SharedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    a_ = mounts().a + "/" + name + "/";
+    b_ = mounts().b + "/" + name + "/";
+    fs::remove_all(a_);
+    ASSERT_TRUE(fs::create_directory(a_));
+    for (int i = 0; i < 100 && !fs::is_directory(b_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::is_directory(b_)) << "the other mount does not show " << b_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(a_, ec);
+  }
+
+  // The names in the folder, through mount a.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(a_)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  std::string a_, b_;
+};
+
+// A started player_writer: its pid and, when asked, the read end of its standard output.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+// startWrite, the write end of the start pipe, is closed in the child so that only the test
+// holds it.
+Child spawn(const std::vector<std::string>& args, int startWrite, bool capture) {
+  int pipeOut[2] = {-1, -1};
+  if (capture && ::pipe(pipeOut) != 0) return {};
+  Child c;
+  c.pid = ::fork();
+  if (c.pid == 0) {
+    if (startWrite >= 0) ::close(startWrite);
+    if (capture) {
+      ::dup2(pipeOut[1], 1);
+      ::close(pipeOut[0]);
+      ::close(pipeOut[1]);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(FRAC_PLAYER_WRITER, argv.data());
+    ::_exit(127);
+  }
+  if (capture) {
+    ::close(pipeOut[1]);
+    c.out = pipeOut[0];
+  }
+  return c;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fd);
+  return text;
+}
+
+// The points of each copy's lines, in file order (copy 1 records activity 1).
+std::map<int, std::vector<int>> pointsByCopy(const Lines& lines) {
+  std::map<int, std::vector<int>> recorded;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const int copy = lines[i].find("Fractionner") != std::string::npos ? 1 : 2;
+    recorded[copy].push_back(std::stoi(lines[i].substr(lines[i].rfind(" : ") + 3)));
+  }
+  return recorded;
+}
+
+std::vector<int> oneTo(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i + 1;
+  return v;
+}
+
+// One mount replaces the file again and again; right after each, the other reads the new bytes,
+// through the fresh read and through the loader of a player file.
+TEST_F(SharedFolder, ReadsSeeWhatTheOtherMountJustWrote) {
+  std::string content = kNewPlayer;
+  writeFileAtomically(a_ + "eve", content);
+  for (int i = 1; i <= 15; ++i) {
+    // A read first, so that the other mount's client has the old bytes in its caches.
+    (void)readFile(b_ + "eve");
+    content += resultLine({1, 1, 2026}, 1, 1, i) + "\n";
+    writeFileAtomically(a_ + "eve", content);
+    EXPECT_EQ(fresh(b_ + "eve"), content) << "fresh read, write " << i;
+    EXPECT_EQ(readFile(b_ + "eve"), content) << "loader, write " << i;
+  }
+}
+
+// The lock file alone keeps a read-modify-write of each mount from overlapping the other's.
+TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
+  skipRacesOnSmb();
+  writeFileAtomically(a_ + "compte", "0");
+  const std::string lockName = lockNameFor("compte");
+  auto work = [&](const std::string& dir) {
+    for (int i = 0; i < 40; ++i) {
+      LockFile lock;
+      if (lock.acquire(dir + lockName,
+                       std::chrono::steady_clock::now() + std::chrono::seconds(30)) != 0)
+        return 1;
+      std::string bytes;
+      if (readFresh(dir + "compte", bytes, 100) != 0) return 2;
+      writeFileAtomically(dir + "compte", std::to_string(std::stoi(bytes) + 1));
+      if (!lock.stillHeld()) return 3;
+    }
+    return 0;
+  };
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(work(b_));
+  EXPECT_EQ(work(a_), 0);
+  EXPECT_EQ(waitFor(child), 0);
+  EXPECT_EQ(fresh(a_ + "compte"), "80");
+  EXPECT_EQ(entries(), std::set<std::string>{"compte"});
+}
+
+// Two copies, one per mount, record 60 results each for one player at once.
+TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
+  skipRacesOnSmb();
+  writeFileAtomically(a_ + "eve", kNewPlayer);
+  const int count = 60;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  const Child one =
+      spawn({"player_writer", a_, "eve", "1", std::to_string(count), std::to_string(start[0])},
+            start[1], false);
+  const Child two =
+      spawn({"player_writer", b_, "eve", "2", std::to_string(count), std::to_string(start[0])},
+            start[1], false);
+  ::close(start[0]);
+  ::close(start[1]);
+  EXPECT_EQ(waitFor(one.pid), 0);
+  EXPECT_EQ(waitFor(two.pid), 0);
+
+  const Lines lines = splitLines(fresh(a_ + "eve"));
+  ASSERT_GE(lines.size(), 3u);
+  auto recorded = pointsByCopy(lines);
+  EXPECT_EQ(recorded[1], oneTo(count)) << "copy through the first mount";
+  EXPECT_EQ(recorded[2], oneTo(count)) << "copy through the second mount";
+  EXPECT_EQ(lines[1], std::to_string(1 + 2 * ((count + 2) / 3))) << "every pass raised the level";
+  std::cout << mounts().kind << ": " << 2 * count << " results recorded through two mounts, "
+            << 2 * count - static_cast<int>(lines.size() - 3) << " lost\n";
+  EXPECT_EQ(entries(), std::set<std::string>{"eve"});
+}
+
+// One copy records 40 results while the copy on the other mount is started and killed again
+// and again at random moments (seeded), wherever it is in its write: every line of the first
+// copy is there once, the file stays whole, and what the killed one left behind (a lock, a
+// temporary file) is cleared.
+TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
+  skipRacesOnSmb();
+  writeFileAtomically(a_ + "eve", kNewPlayer);
+  const int count = 40;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  const Child one = spawn(
+      {"player_writer", a_, "eve", "1", std::to_string(count), std::to_string(start[0]), "seul"},
+      start[1], false);
+  ::close(start[0]);
+  ::close(start[1]);
+  std::mt19937 random(20);
+  std::uniform_int_distribution<int> delay(5, 300);
+  int kills = 0;
+  for (; kills < 12; ++kills) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const Child two = spawn(
+        {"player_writer", b_, "eve", "2", "1000", std::to_string(go[0]), "seul"}, go[1], false);
+    ::close(go[0]);
+    ::close(go[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    ::kill(two.pid, SIGKILL);
+    waitFor(two.pid);
+  }
+  EXPECT_EQ(waitFor(one.pid), 0);
+
+  Lines lines = splitLines(fresh(a_ + "eve"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Ton niveau :");
+  EXPECT_EQ(lines[2], "Tes résultats :");
+  EXPECT_NO_THROW(parseLevel(lines[1]));
+  EXPECT_EQ(pointsByCopy(lines)[1], oneTo(count));
+  // A recording after the kills takes the lock a killed copy may have left.
+  updatePlayerFile(b_, "eve", [](const std::string* current) { return *current + "fin\n"; });
+  EXPECT_EQ(splitLines(fresh(a_ + "eve")).back(), "fin");
+  removeStaleTemporaries(a_);
+  EXPECT_EQ(entries(), std::set<std::string>{"eve"}) << kills << " kills";
+}
+
+// Two copies, one per mount, register the same 25 names at once: each name is registered
+// once, whole, and the other copy is told it is taken.
+TEST_F(SharedFolder, RegistrationRace) {
+  skipRacesOnSmb();
+  const int count = 25;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  Child copies[2];
+  const std::string dirs[2] = {a_, b_};
+  for (int i = 0; i < 2; ++i) {
+    copies[i] = spawn({"player_writer", "--inscrire", dirs[i], "joueur", std::to_string(count),
+                       std::to_string(start[0])},
+                      start[1], true);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  std::map<std::string, int> registered;
+  for (const Child& c : copies) {
+    std::istringstream out(readAll(c.out));
+    EXPECT_EQ(waitFor(c.pid), 0) << "a refusal other than a name taken";
+    std::string word, name;
+    while (out >> word >> name) {
+      if (word == "inscrit") ++registered[name];
+      std::string rest;
+      std::getline(out, rest);
+    }
+  }
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = "joueur" + std::to_string(i);
+    EXPECT_EQ(registered[name], 1) << name;
+    EXPECT_EQ(fresh(a_ + name), kNewPlayer) << name;
+  }
+  EXPECT_EQ(entries().size(), static_cast<std::size_t>(count));
+}
+
+// The technician's check through each mount: the folder is fit for a class, and what the share
+// refuses is said.
+TEST_F(SharedFolder, TechniciansCheck) {
+  for (const std::string& dir : {a_, b_}) {
+    const FolderCheckReport r = checkFolder(dir);
+    const std::string text = formatFolderReport(r);
+    EXPECT_TRUE(r.usable) << text;
+    for (const FolderCheckItem& item : r.items) {
+      if (item.what == "lien entre deux noms (link)") {
+        EXPECT_EQ(item.works, mounts().kind != "smb") << text;
+      }
+    }
+    if (dir == a_) std::cout << text;
+  }
+  EXPECT_TRUE(entries().empty());
+}
+
+}  // namespace
+}  // namespace frac
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: shared_folder_test sshfs|smb\n");
+    return 2;
+  }
+  frac::Mounts& m = frac::mounts();
+  m.kind = argv[1];
+  std::filesystem::create_directories(FRAC_TEST_OUTPUT);
+  std::string work = std::string(FRAC_TEST_OUTPUT) + "/shared-" + m.kind + "-XXXXXX";
+  if (!::mkdtemp(work.data())) return 1;
+  const std::string folders = work + "/folders-printed";
+  const int started = std::system(("'" + std::string(FRAC_TWO_MOUNTS) + "' start " + m.kind + " '" +
+                                   work + "' > '" + folders + "'")
+                                      .c_str());
+  const int code = WIFEXITED(started) ? WEXITSTATUS(started) : 1;
+  if (code == 77) return 77;  // the reason is on standard error
+  int result = 1;
+  if (code == 0) {
+    std::ifstream in(folders);
+    std::getline(in, m.a);
+    std::getline(in, m.b);
+    result = RUN_ALL_TESTS();
+  } else {
+    std::fprintf(stderr, "shared_folder_test: the two mounts could not be made (see %s/log)\n",
+                 work.c_str());
+  }
+  std::system(("'" + std::string(FRAC_TWO_MOUNTS) + "' stop '" + work + "'").c_str());
+  if (result == 0 && code == 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+  }
+  return code == 0 ? result : 1;
+}

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Two mounts of one served folder, standing for two machines of a school that mount the
+# players' folder from the school's file server. Every server and client is private to WORK:
+# its own configuration, keys, port, pid and state files; nothing of the machine's own set-up
+# is used or changed.
+#
+#   two_mounts.sh start sshfs|smb WORK   serves WORK/served and mounts it twice; prints the two
+#                                        folders (as seen through each mount), one a line
+#   two_mounts.sh stop WORK              unmounts both and stops the server
+#
+# Exits 77 with the reason on standard error where it cannot be done here (no FUSE, a client
+# or server missing), so that a test using it reports itself skipped.
+set -euo pipefail
+
+skip() {
+  echo "two_mounts: $*" >&2
+  exit 77
+}
+
+freePort() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits until PATH is a mount point (the FUSE client answers), at most 10 s.
+waitMounted() {
+  for _ in $(seq 100); do
+    mountpoint -q "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until the file exists, at most 10 s.
+waitFile() {
+  for _ in $(seq 100); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+unmount() {
+  if mountpoint -q "$1" 2>/dev/null; then
+    fusermount3 -u "$1" 2>/dev/null || fusermount -u "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
+  fi
+}
+
+stopAll() {
+  local work=$1
+  unmount "$work/a"
+  unmount "$work/b"
+  for pidfile in "$work"/run/{sshd,smbd,netns}.pid; do
+    [ -f "$pidfile" ] || continue
+    local pid
+    pid=$(head -n1 "$pidfile" | tr -dc 0-9)
+    if [ -n "$pid" ]; then
+      # smbd serves each client from a child of its own.
+      for child in $(pgrep -P "$pid" 2>/dev/null); do kill "$child" 2>/dev/null || true; done
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$pidfile"
+  done
+}
+
+startSshfs() {
+  local work=$1
+  command -v sshfs >/dev/null || skip "sshfs is not installed"
+  [ -x /usr/sbin/sshd ] || skip "the ssh server (openssh-server) is not installed"
+  local port
+  port=$(freePort)
+  mkdir -p "$work/keys" /run/sshd
+  ssh-keygen -q -t ed25519 -N '' -f "$work/keys/host" </dev/null
+  ssh-keygen -q -t ed25519 -N '' -f "$work/keys/client" </dev/null
+  cp "$work/keys/client.pub" "$work/keys/authorized_keys"
+  cat >"$work/sshd_config" <<EOF
+Port $port
+ListenAddress 127.0.0.1
+HostKey $work/keys/host
+AuthorizedKeysFile $work/keys/authorized_keys
+PidFile $work/run/sshd.pid
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+UsePAM no
+StrictModes no
+Subsystem sftp internal-sftp
+EOF
+  /usr/sbin/sshd -D -e -f "$work/sshd_config" 2>"$work/log/sshd.log" &
+  echo $! >"$work/run/sshd.pid"
+  local user
+  user=$(id -un)
+  for m in a b; do
+    local ok=0
+    for _ in $(seq 50); do
+      if sshfs -o "port=$port,IdentityFile=$work/keys/client,StrictHostKeyChecking=no" \
+        -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
+        "$user@127.0.0.1:$work/served" "$work/$m" 2>>"$work/log/sshfs-$m.log"; then
+        ok=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ $ok = 1 ] && waitMounted "$work/$m" || {
+      stopAll "$work"
+      echo "two_mounts: sshfs could not mount (see $work/log)" >&2
+      exit 1
+    }
+    echo "$work/$m" >>"$work/folders"
+  done
+}
+
+startSmb() {
+  local work=$1
+  [ -x /usr/sbin/smbd ] || skip "the SMB server (samba) is not installed"
+  command -v smbnetfs >/dev/null || skip "smbnetfs is not installed"
+  command -v unshare >/dev/null && command -v nsenter >/dev/null && command -v ip >/dev/null ||
+    skip "unshare, nsenter (util-linux) or ip (iproute2) is missing"
+  local password=fractions-test
+  # The client connects to port 445 only: the server and both clients run in a network
+  # namespace of their own, where that port is free whatever the machine runs.
+  unshare -n sleep 1000000 </dev/null >/dev/null 2>&1 &
+  local holder=$!
+  echo "$holder" >"$work/run/netns.pid"
+  sleep 0.1
+  inNet() { nsenter -t "$holder" -n "$@"; }
+  inNet ip link set lo up 2>"$work/log/netns.log" || {
+    stopAll "$work"
+    skip "no private network namespace here (unshare -n): $(cat "$work/log/netns.log")"
+  }
+  mkdir -p "$work/smb"/{private,lock,state,cache,pid,ncalrpc}
+  cat >"$work/smb/smb.conf" <<EOF
+[global]
+  interfaces = lo
+  bind interfaces only = yes
+  disable netbios = yes
+  smb ports = 445
+  pid directory = $work/smb/pid
+  lock directory = $work/smb/lock
+  state directory = $work/smb/state
+  cache directory = $work/smb/cache
+  private dir = $work/smb/private
+  ncalrpc dir = $work/smb/ncalrpc
+  log file = $work/log/smbd.log
+  passdb backend = tdbsam:$work/smb/private/passdb.tdb
+  server role = standalone server
+  map to guest = never
+  load printers = no
+  printing = bsd
+  printcap name = /dev/null
+  disable spoolss = yes
+[classe]
+  path = $work/served
+  read only = no
+  create mask = 0666
+  directory mask = 0777
+EOF
+  local user
+  user=$(id -un)
+  printf '%s\n%s\n' "$password" "$password" |
+    smbpasswd -c "$work/smb/smb.conf" -s -a "$user" >"$work/log/smbpasswd.log" 2>&1
+  inNet smbd -F --no-process-group -s "$work/smb/smb.conf" </dev/null >"$work/log/smbd.out" 2>&1 &
+  echo $! >"$work/run/smbd.pid"
+  for _ in $(seq 100); do
+    inNet python3 -c "import socket; socket.create_connection(('127.0.0.1', 445), 0.2)" \
+      2>/dev/null && break
+    sleep 0.1
+  done
+  for m in a b; do
+    local home=$work/home-$m
+    mkdir -p "$home/.smb"
+    cat >"$home/.smb/smb.conf" <<EOF
+[global]
+  client min protocol = SMB2
+EOF
+    printf 'auth "%s" "%s"\nhost 127.0.0.1 visible=true\n' "$user" "$password" \
+      >"$home/.smb/smbnetfs.conf"
+    chmod 600 "$home/.smb/smbnetfs.conf"
+    HOME=$home inNet smbnetfs "$work/$m" >"$work/log/smbnetfs-$m.log" 2>&1 || {
+      stopAll "$work"
+      echo "two_mounts: smbnetfs could not mount (see $work/log)" >&2
+      exit 1
+    }
+    waitMounted "$work/$m" && waitFile "$work/$m/127.0.0.1/classe" || {
+      stopAll "$work"
+      echo "two_mounts: the share did not appear through smbnetfs (see $work/log)" >&2
+      exit 1
+    }
+    echo "$work/$m/127.0.0.1/classe" >>"$work/folders"
+  done
+}
+
+case "${1:-}" in
+  start)
+    kind=$2 work=$3
+    [ -c /dev/fuse ] || skip "no FUSE device (/dev/fuse): user-space mounts are impossible here"
+    command -v fusermount3 >/dev/null || command -v fusermount >/dev/null ||
+      skip "fusermount is not installed (fuse3)"
+    mkdir -p "$work"/{served,a,b,run,log}
+    chmod 777 "$work/served"
+    rm -f "$work/folders"
+    case "$kind" in
+      sshfs) startSshfs "$work" ;;
+      smb) startSmb "$work" ;;
+      *)
+        echo "two_mounts: unknown kind $kind" >&2
+        exit 2
+        ;;
+    esac
+    cat "$work/folders"
+    ;;
+  stop)
+    stopAll "$2"
+    ;;
+  *)
+    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK" >&2
+    exit 2
+    ;;
+esac
