@@ -35,16 +35,6 @@ namespace {
   fail(path, err);
 }
 
-// Runs a system call again while a signal interrupts it.
-template <typename Call>
-auto retryOnSignal(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 // Writes every byte, whatever the kernel accepts per call; errno of the failure otherwise.
 int writeAll(int fd, std::string_view content) {
   while (!content.empty()) {

@@ -49,7 +49,8 @@ Mounts& mounts() {
 
 // Two processes writing through smbnetfs at once were seen to leave a request of the mount
 // unanswered for good (the process waits in the kernel for the FUSE daemon): the races are
-// run on sshfs only until a client that holds is found.
+// run on sshfs only until a client that holds is found. A skip in a helper ends only the helper:
+// each test returns when it is skipped.
 void skipRacesOnSmb() {
   if (mounts().kind == "smb")
     GTEST_SKIP() << "smbnetfs leaves a request unanswered under two writers";
@@ -170,6 +171,7 @@ TEST_F(SharedFolder, ReadsSeeWhatTheOtherMountJustWrote) {
 // The lock file alone keeps a read-modify-write of each mount from overlapping the other's.
 TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
   skipRacesOnSmb();
+  if (IsSkipped()) return;
   writeFileAtomically(a_ + "compte", "0");
   const std::string lockName = lockNameFor("compte");
   auto work = [&](const std::string& dir) {
@@ -196,6 +198,7 @@ TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
 // Two copies, one per mount, record 60 results each for one player at once.
 TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
   skipRacesOnSmb();
+  if (IsSkipped()) return;
   writeFileAtomically(a_ + "eve", kNewPlayer);
   const int count = 60;
   int start[2];
@@ -228,6 +231,7 @@ TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
 // temporary file) is cleared.
 TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
   skipRacesOnSmb();
+  if (IsSkipped()) return;
   writeFileAtomically(a_ + "eve", kNewPlayer);
   const int count = 40;
   int start[2];
@@ -270,6 +274,7 @@ TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
 // once, whole, and the other copy is told it is taken.
 TEST_F(SharedFolder, RegistrationRace) {
   skipRacesOnSmb();
+  if (IsSkipped()) return;
   const int count = 25;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);

@@ -159,7 +159,8 @@ EOF
   user=$(id -un)
   printf '%s\n%s\n' "$password" "$password" |
     smbpasswd -c "$work/smb/smb.conf" -s -a "$user" >"$work/log/smbpasswd.log" 2>&1
-  inNet smbd -F --no-process-group -s "$work/smb/smb.conf" </dev/null >"$work/log/smbd.out" 2>&1 &
+  # A session of its own: on leaving, the server signals its whole process group.
+  inNet setsid smbd -F --no-process-group -s "$work/smb/smb.conf" </dev/null >"$work/log/smbd.out" 2>&1 &
   echo $! >"$work/run/smbd.pid"
   for _ in $(seq 100); do
     inNet python3 -c "import socket; socket.create_connection(('127.0.0.1', 445), 0.2)" \
