@@ -19,7 +19,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-de
 NETWORK_TEST_PACKAGES := fuse3 sshfs openssh-server openssh-client samba smbnetfs util-linux \
   iproute2 python3 strace
 TEST_PACKAGES := python3 xvfb xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon \
-  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca speech-dispatcher \
+  at-spi2-core libatk-adaptor libgail-common python3-pyatspi orca speech-dispatcher locales gnumeric poppler-utils \
   speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins libasound2 \
   $(NETWORK_TEST_PACKAGES)
 
@@ -65,7 +65,9 @@ bench: test-deps
 	  -DFRAC_BENCH=ON
 	@"$(ROOT)/tools/with-xvfb.sh" bash -c 'for b in "$$0"/build-bench/bench/*_bench; do \
 	  echo "== $$(basename "$$b")"; "$$b" || exit 1; done; \
-	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"' "$(ROOT)"
+	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"; \
+	  echo "== the class view: a school against an empty folder"; \
+	  "$$0/tools/class_startup.sh"' "$(ROOT)"
 	@echo "== file-system operations of a child's actions" && \
 	  "$(ROOT)/tools/fileops.sh" "$(ROOT)/build-bench/bench/fileops_probe"
 

@@ -2,6 +2,7 @@
 // --help answers without one.
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,9 @@
 #include "players/foldercheck.h"
 
 int main(int argc, char** argv) {
+  // The user's locale before anything else: the roster's order (collation) and the messages
+  // are the same with or without a display.
+  std::setlocale(LC_ALL, "");
   std::vector<std::string> args(argv, argv + argc);
   frac::OptionsResult parsed = frac::parseOptions(args, std::getenv("FRACTIONS_DOSSIER"));
   if (!parsed.error.empty()) {
@@ -34,7 +38,10 @@ int main(int argc, char** argv) {
     return report.usable ? 0 : 1;
   }
   if (options.classe && options.csv)
-    return frac::exportClass(options.dossier, *options.csv, stdout, stderr);
+    return frac::exportClass(
+        options.dossier,
+        {*options.csv, options.tableur ? frac::kCsvTableur : frac::kCsvStandard, options.parJoueur},
+        stdout, stderr);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
                  "fractions : impossible d'ouvrir l'écran (variable DISPLAY) ; lance le programme "

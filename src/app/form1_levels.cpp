@@ -1,6 +1,9 @@
 // Applying the level table, resetting the working screen, and preparing a level run.
+#include <cmath>
+
 #include "app/form1.h"
 #include "exercise/levels.h"
+#include "players/extra_time.h"
 
 namespace frac {
 
@@ -12,7 +15,10 @@ void TForm1::leniveau() {
   st.niveau = playedLevel(st.niveau);
   if (auto row = levelRow(st.niveau)) {
     st.activite = row->activite;
-    Timer2->setInterval(row->interval);
+    // A child entitled to extra time has the level clock slowed by its factor (read now, so
+    // that the teacher's change holds from the next level on).
+    Timer2->setInterval(
+        static_cast<int>(std::lround(row->interval * extraTimeFactor(env_.dossier, st.joueur))));
     if (row->showLBouts) LBouts->setVisible(true);
     st.borneMin = row->borneMin;
     st.borneMax = row->borneMax;

@@ -24,12 +24,16 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   gchar* csv = nullptr;
   gboolean help = FALSE;
   gboolean classe = FALSE;
+  gboolean tableur = FALSE;
+  gboolean parJoueur = FALSE;
   gboolean verifier = FALSE;
   gboolean voixHaute = FALSE;
   GOptionEntry entries[] = {
       {"dossier", 'd', 0, G_OPTION_ARG_FILENAME, &dossier, nullptr, nullptr},
       {"classe", 'c', 0, G_OPTION_ARG_NONE, &classe, nullptr, nullptr},
       {"csv", 0, 0, G_OPTION_ARG_FILENAME, &csv, nullptr, nullptr},
+      {"tableur", 0, 0, G_OPTION_ARG_NONE, &tableur, nullptr, nullptr},
+      {"par-joueur", 0, 0, G_OPTION_ARG_NONE, &parJoueur, nullptr, nullptr},
       {"verifier-dossier", 0, 0, G_OPTION_ARG_NONE, &verifier, nullptr, nullptr},
       {"voix-haute", 'v', 0, G_OPTION_ARG_NONE, &voixHaute, nullptr, nullptr},
       {"help", 'h', 0, G_OPTION_ARG_NONE, &help, nullptr, nullptr},
@@ -71,11 +75,15 @@ OptionsResult parseOptions(const std::vector<std::string>& args, const char* env
   r.options.classe = classe;
   r.options.voixHaute = voixHaute;
   r.options.help = help;
+  r.options.tableur = tableur;
+  r.options.parJoueur = parJoueur;
   r.options.verifierDossier = verifier;
   if (r.error.empty() && verifier && classe)
     r.error = "--verifier-dossier ne s'emploie pas avec --classe";
   if (r.error.empty() && r.options.csv && !r.options.classe)
     r.error = "--csv ne s'emploie qu'avec --classe";
+  if (r.error.empty() && (tableur || parJoueur) && !r.options.csv)
+    r.error = std::string(tableur ? "--tableur" : "--par-joueur") + " ne s'emploie qu'avec --csv";
   g_free(dossier);
   g_free(csv);
   return r;
@@ -93,6 +101,10 @@ std::string optionsHelp() {
          "  -c, --classe           ouvre le tableau de la classe pour l'enseignant\n"
          "      --csv=FICHIER      avec --classe : exporte les résultats de la classe en CSV\n"
          "                         dans FICHIER (- pour la sortie standard), sans fenêtre\n"
+         "      --tableur          avec --csv : pour un tableur en français (séparateur « ; »,\n"
+         "                         UTF-8 avec BOM), qui s'ouvre d'un double clic\n"
+         "      --par-joueur       avec --csv : une ligne par joueur (niveau, résultats,\n"
+         "                         moyenne, à aider) au lieu d'une ligne par niveau joué\n"
          "      --verifier-dossier [DOSSIER]\n"
          "                         essaie dans le dossier des joueurs tout ce dont le programme\n"
          "                         a besoin et dit ce qui marche, pour un dossier partagé\n"

@@ -19,6 +19,10 @@ struct Options {
   bool voixHaute = false;
   // With classe: write the class's results as CSV to this file ("-": standard output).
   std::optional<std::string> csv;
+  // With csv: the French spreadsheet's kind (";", byte-order mark) instead of RFC 4180.
+  bool tableur = false;
+  // With csv: one row per player instead of one per results line.
+  bool parJoueur = false;
   // The technician's check of the data folder (--verifier-dossier [DIR]) instead of a window.
   bool verifierDossier = false;
 };

@@ -19,8 +19,8 @@ void fillRect(cairo_t* cr, int x, int y, int w, int h, TColor c) {
   cairo_fill(cr);
 }
 
-std::vector<const ResultsLine*> parsedLines(const PlayerRecord& p) {
-  std::vector<const ResultsLine*> v;
+std::vector<const HistoryFields*> parsedLines(const PlayerRecord& p) {
+  std::vector<const HistoryFields*> v;
   v.reserve(p.lines.size());
   for (const HistoryLine& l : p.lines)
     if (l.parsed) v.push_back(&*l.parsed);
@@ -29,8 +29,8 @@ std::vector<const ResultsLine*> parsedLines(const PlayerRecord& p) {
 
 // The bars of the lines within (x, y, w, h): bottom-aligned, a one-pixel gap between bars
 // that are wide enough, the level mark over the first column of a bar whose level changed.
-void drawBars(cairo_t* cr, const std::vector<const ResultsLine*>& v, std::int32_t top, int x, int y,
-              int w, int h) {
+void drawBars(cairo_t* cr, const std::vector<const HistoryFields*>& v, std::int32_t top, int x,
+              int y, int w, int h) {
   const int n = static_cast<int>(v.size());
   for (int i = 0; i < n; ++i) {
     BarSpan s = barSpan(i, n, w);
@@ -85,7 +85,7 @@ void drawHistoryChart(cairo_t* cr, const PlayerRecord& p, int w, int h) {
   const Font levelFont{kDefaultFamily, 11, FontStyle::Regular, kLevelColour};
   const int left = 36, right = 36, topMargin = 24, bottom = 22;
   const int cw = w - left - right, ch = h - topMargin - bottom;
-  std::vector<const ResultsLine*> v = parsedLines(p);
+  std::vector<const HistoryFields*> v = parsedLines(p);
   drawText(cr, small, left, 4, v.empty() ? "Aucun résultat" : "Points : vert passe, orange reste");
   drawText(cr, levelFont, std::max(left, w - right - measureText(levelFont, "Niveau").width), 4,
            "Niveau");
@@ -95,7 +95,7 @@ void drawHistoryChart(cairo_t* cr, const PlayerRecord& p, int w, int h) {
   }
   const std::int32_t top = pointsTop(p);
   std::int32_t maxLevel = 1;
-  for (const ResultsLine* r : v) maxLevel = std::max(maxLevel, r->niveau);
+  for (const HistoryFields* r : v) maxLevel = std::max(maxLevel, r->niveau);
   maxLevel = std::min<std::int32_t>(maxLevel + 1, 1000000);
 
   // Points axis on the left (0, the pass line and the top), level axis on the right.

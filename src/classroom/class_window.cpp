@@ -2,12 +2,16 @@
 
 #include <glib.h>
 
+#include <array>
 #include <cstdio>
 #include <limits>
 
 #include "classroom/charts.h"
 #include "classroom/export.h"
+#include "classroom/manage.h"
+#include "classroom/report.h"
 #include "components/application.h"
+#include "players/extra_time.h"
 
 namespace frac {
 
@@ -37,48 +41,111 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n > 1 ? many : one);
 }
 
+// "8,7": one decimal (or digits), a French decimal comma.
+std::string frenchDecimal(double v, int digits = 1) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  std::string s = buf;
+  for (char& ch : s)
+    if (ch == '.') ch = ',';
+  return s;
+}
+
+using K = ClassLayoutRow::Kind;
+constexpr Font kTitle{kDefaultFamily, 18, FontStyle::Bold, clBlack};
+constexpr Font kSmall{kDefaultFamily, 12, FontStyle::Regular, clBlack};
+constexpr Font kDetail{kDefaultFamily, 13, FontStyle::Bold, clBlack};
+constexpr ClassLayoutRow::Follow kRight{1, 0, 0, 0};
+constexpr ClassLayoutRow::Follow kRightMiddle{1, 0.5f, 0, 0};
+
+// clang-format off
+constexpr std::array<ClassLayoutRow, 15> kLayout{{
+    {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = "Tableau de la classe",
+     .font = kTitle},
+    {.name = "Etat", .kind = K::Label, .box = {10, 36, 435, 18}, .font = kSmall,
+     .follow = {0, 0, 1, 0}},
+    {.name = "Rafraichir", .kind = K::Button, .box = {455, 10, 100, 32}, .text = "Rafraîchir",
+     .tab = 1, .onClick = &TClasse::RafraichirClick, .follow = kRight},
+    {.name = "Exporter", .kind = K::Button, .box = {560, 10, 100, 32}, .text = "Exporter…",
+     .tab = 2, .onClick = &TClasse::ExporterClick, .follow = kRight},
+    {.name = "Imprimer", .kind = K::Button, .box = {665, 10, 100, 32}, .text = "Imprimer…",
+     .tab = 3, .onClick = &TClasse::ImprimerClick, .follow = kRight},
+    {.name = "Pdf", .kind = K::Button, .box = {770, 10, 90, 32}, .text = "PDF…",
+     .tab = 4, .onClick = &TClasse::PdfClick, .follow = kRight},
+    {.name = "Annee", .kind = K::Button, .box = {865, 10, 125, 32}, .text = "Nouvelle année…",
+     .tab = 5, .onClick = &TClasse::AnneeClick, .follow = kRight},
+    {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 284}, .tab = 0,
+     .follow = {0, 0, 1, 0.5f}},
+    {.name = "Detail", .kind = K::Label, .box = {10, 356, 560, 20}, .font = kDetail,
+     .follow = {0, 0.5f, 1, 0}},
+    // The selected child's management, beside whose history is shown.
+    {.name = "Temps", .kind = K::Button, .box = {580, 350, 100, 28}, .text = "Temps…",
+     .tab = 6, .onClick = &TClasse::TempsClick, .follow = kRightMiddle},
+    {.name = "Renommer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = "Renommer…",
+     .tab = 7, .onClick = &TClasse::RenommerClick, .follow = kRightMiddle},
+    {.name = "Retirer", .kind = K::Button, .box = {790, 350, 100, 28}, .text = "Retirer…",
+     .tab = 8, .onClick = &TClasse::RetirerClick, .follow = kRightMiddle},
+    {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = "Niveau…",
+     .tab = 9, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
+    {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 10,
+     .follow = {0, 0.5f, 0.5f, 0.5f}},
+    {.name = "Graphique", .kind = K::Panel, .box = {490, 382, 500, 268},
+     .follow = {0.5f, 0.5f, 0.5f, 0.5f}},
+}};
+// clang-format on
+
+const SystemDate kSystemDate;
+
 }  // namespace
 
-std::vector<TableRow> playerRows(const ClassRecord& c) {
+std::span<const ClassLayoutRow> classLayout() {
+  return {kLayout.data(), kLayout.size()};
+}
+
+std::string documentsFolder() {
+  const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (docs && g_file_test(docs, G_FILE_TEST_IS_DIR)) return docs;
+  return g_get_home_dir();
+}
+
+std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
   std::vector<TableRow> rows;
-  rows.reserve(c.players.size());
-  for (const PlayerRecord& p : c.players) {
-    TableRow r(8);
-    r[TClasse::ColNom] = {p.name, 0, nullptr};
+  rows.reserve(c->players.size());
+  for (std::size_t i = 0; i < c->players.size(); ++i) {
+    const PlayerRecord& p = c->players[i];
+    TableRow r(11);
+    r[TClasse::ColTemps] = {p.extraTime != 1.0 ? "× " + frenchDecimal(p.extraTime, 2) : "",
+                            p.extraTime, nullptr};
+    r[TClasse::ColNom] = {cellText(p.name), 0, nullptr};
+    r[TClasse::ColRemarque] = {cellText(remark(p)), 0, nullptr};
     if (!p.error.empty()) {
-      r[TClasse::ColNiveau] = {"", kNone, nullptr};
-      r[TClasse::ColJuges] = {"", kNone, nullptr};
-      r[TClasse::ColPasses] = {"", kNone, nullptr};
-      r[TClasse::ColDate] = {"", kNone, nullptr};
-      r[TClasse::ColPoints] = {"", kNone, nullptr};
-      r[TClasse::ColCourbe] = {"", kNone, nullptr};
-      r[TClasse::ColRemarque] = {"Fichier illisible : " + p.error, 0, nullptr};
+      for (int col :
+           {TClasse::ColNiveau, TClasse::ColAider, TClasse::ColJuges, TClasse::ColPasses,
+            TClasse::ColDate, TClasse::ColPoints, TClasse::ColMoyenne, TClasse::ColCourbe})
+        r[static_cast<std::size_t>(col)] = {"", kNone, nullptr};
       rows.push_back(std::move(r));
       continue;
     }
-    r[TClasse::ColNiveau] =
-        p.niveau ? numberCell(*p.niveau) : TableCell{p.levelText, kNone, nullptr};
+    r[TClasse::ColNiveau] = {levelWords(p), p.niveau ? double(*p.niveau) : kNone, nullptr};
+    const int runs = p.runsWithoutPass();
+    r[TClasse::ColAider] = {p.stuck() ? "bloqué, " + plural(runs, "essai", "essais") : "",
+                            p.stuck() ? double(runs) : 0, nullptr};
     r[TClasse::ColJuges] = numberCell(p.judged());
     r[TClasse::ColPasses] = numberCell(p.passed());
-    if (const ResultsLine* last = p.last()) {
+    if (const HistoryFields* last = p.last()) {
       r[TClasse::ColDate] = {frenchDate(last->date), dateKey(last->date), nullptr};
       r[TClasse::ColPoints] = numberCell(last->points);
+      r[TClasse::ColMoyenne] = {frenchDecimal(p.meanPoints()), p.meanPoints(), nullptr};
     } else {
       r[TClasse::ColDate] = {"", kNone, nullptr};
       r[TClasse::ColPoints] = {"", kNone, nullptr};
+      r[TClasse::ColMoyenne] = {"", kNone, nullptr};
     }
-    // The chart sorts by the mean of the points; its text is what a screen reader says.
-    const PlayerRecord copy = p;
+    // The chart sorts by the mean of the points, shown beside it; its text is what a screen
+    // reader says.
     r[TClasse::ColCourbe] = {
         plural(p.judged(), "résultat", "résultats"), p.meanPoints(),
-        [copy](cairo_t* cr, int w, int h) { drawPointsStrip(cr, copy, w, h); }};
-    std::string remarque;
-    if (!p.niveau) remarque = "Niveau illisible";
-    if (p.damaged() > 0) {
-      if (!remarque.empty()) remarque += ", ";
-      remarque += plural(p.damaged(), "ligne abîmée", "lignes abîmées");
-    }
-    r[TClasse::ColRemarque] = {remarque, 0, nullptr};
+        [c, i](cairo_t* cr, int w, int h) { drawPointsStrip(cr, c->players[i], w, h); }};
     rows.push_back(std::move(r));
   }
   return rows;
@@ -96,13 +163,13 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
       r[1] = numberCell(x->niveau);
       r[2] = numberCell(x->points);
       r[3] = {x->passed() ? "passe" : "reste", 0, nullptr};
-      r[4] = {x->activite, 0, nullptr};
+      r[4] = {cellText(x->activite), 0, nullptr};
     } else {
       r[0] = {"", kNone, nullptr};
       r[1] = {"", kNone, nullptr};
       r[2] = {"", kNone, nullptr};
       r[3] = {"", 0, nullptr};
-      r[4] = {"Ligne abîmée : " + l.raw, 0, nullptr};
+      r[4] = {"Ligne abîmée : " + cellText(l.raw), 0, nullptr};
     }
     order += 1;
     rows.push_back(std::move(r));
@@ -111,67 +178,86 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
 }
 
 TClasse::TClasse(Application& app, std::string dossier)
-    : Form(app, "Classe"), dossier_(std::move(dossier)) {
+    : Form(app, "Classe"), dossier_(std::move(dossier)), classe_(std::make_shared<ClassRecord>()) {
   borderless = false;
   centred = true;
   keptOnTop = false;
-  setBounds({0, 0, 1000, 660});
+  resizable = true;
+  designed_ = {1000, 660};
+  minimumSize = {900, 480};
+  setBounds({0, 0, designed_.width, designed_.height});
   setCaption("Fractions : tableau de la classe");
   setColor(rgb(236, 236, 236));
 
-  Titre = make<Label>("Titre", this);
-  Titre->setFont({kDefaultFamily, 18, FontStyle::Bold, clBlack});
-  Titre->setBounds({10, 8, 400, 26});
-  Titre->setCaption("Tableau de la classe");
-  Etat = make<Label>("Etat", this);
-  Etat->setFont({kDefaultFamily, 12, FontStyle::Regular, clBlack});
-  Etat->setBounds({10, 36, 700, 18});
+  for (const ClassLayoutRow& row : classLayout()) {
+    Control* c = nullptr;
+    switch (row.kind) {
+      case K::Label:
+        c = make<Label>(row.name, this);
+        break;
+      case K::Button: {
+        auto* b = make<Button>(row.name, this);
+        if (row.onClick) b->OnClick = [this, h = row.onClick](Component* s) { (this->*h)(s); };
+        c = b;
+        break;
+      }
+      case K::Table:
+        c = make<Table>(row.name, this);
+        break;
+      case K::Panel:
+        c = make<Panel>(row.name, this);
+        break;
+    }
+    c->setFont(row.font);
+    c->setBounds(row.box);
+    c->setTabOrder(row.tab);
+    if (*row.text) c->setCaption(row.text);
+  }
+  Titre = find<Label>("Titre");
+  Etat = find<Label>("Etat");
+  Rafraichir = find<Button>("Rafraichir");
+  Exporter = find<Button>("Exporter");
+  Imprimer = find<Button>("Imprimer");
+  Pdf = find<Button>("Pdf");
+  Niveau = find<Button>("Niveau");
+  Temps = find<Button>("Temps");
+  Renommer = find<Button>("Renommer");
+  Retirer = find<Button>("Retirer");
+  Annee = find<Button>("Annee");
+  Joueurs = find<Table>("Joueurs");
+  Detail = find<Label>("Detail");
+  Historique = find<Table>("Historique");
+  Graphique = find<Panel>("Graphique");
+  // Labels keep the width of their box: a long folder name or history line does not push
+  // anything aside.
+  for (Label* l : {Titre, Etat, Detail}) l->setAutoSize(false);
 
-  Rafraichir = make<Button>("Rafraichir", this);
-  Rafraichir->setBounds({760, 10, 110, 32});
-  Rafraichir->setCaption("Rafraîchir");
-  Rafraichir->setTabOrder(1);
-  Rafraichir->OnClick = [this](Component* s) { RafraichirClick(s); };
-  Exporter = make<Button>("Exporter", this);
-  Exporter->setBounds({880, 10, 110, 32});
-  Exporter->setCaption("Exporter…");
-  Exporter->setTabOrder(2);
-  Exporter->OnClick = [this](Component* s) { ExporterClick(s); };
-
-  Joueurs = make<Table>("Joueurs", this);
-  Joueurs->setBounds({10, 60, 980, 290});
-  Joueurs->setTabOrder(0);
   Joueurs->pictureHeight = 22;
-  Joueurs->setColumns({{"Joueur", 130, SortKind::Text, false},
-                       {"Niveau", 50, SortKind::Number, false},
-                       {"Joués", 50, SortKind::Number, false},
-                       {"Réussis", 60, SortKind::Number, false},
-                       {"Dernier jour", 90, SortKind::Number, false},
+  Joueurs->setColumns({{"Joueur", 120, SortKind::Text, false},
+                       {"Niveau", 55, SortKind::Number, false},
+                       {"À aider", 90, SortKind::Number, false},
+                       {"Joués", 45, SortKind::Number, false},
+                       {"Réussis", 55, SortKind::Number, false},
+                       {"Dernier jour", 85, SortKind::Number, false},
                        {"Points", 50, SortKind::Number, false},
+                       {"Moyenne", 60, SortKind::Number, false},
                        {"Points au fil des niveaux", 150, SortKind::Number, true},
+                       {"Temps", 55, SortKind::Number, false},
                        {"Remarque", 150, SortKind::Text, false}});
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
-
-  Detail = make<Label>("Detail", this);
-  Detail->setFont({kDefaultFamily, 13, FontStyle::Bold, clBlack});
-  Detail->setBounds({10, 358, 900, 20});
-  Historique = make<Table>("Historique", this);
-  Historique->setBounds({10, 382, 470, 268});
-  Historique->setTabOrder(3);
   // The activity last: its long text is the one to cut when the table is narrow.
   Historique->setColumns({{"Date", 90, SortKind::Number, false},
                           {"Niveau", 55, SortKind::Number, false},
                           {"Points", 55, SortKind::Number, false},
                           {"Résultat", 60, SortKind::Text, false},
                           {"Activité", 170, SortKind::Text, false}});
-  Graphique = make<Panel>("Graphique", this);
-  Graphique->setBounds({490, 382, 500, 268});
   Graphique->setColor(kChartBackground);
   Graphique->OnPaint = [this](cairo_t* cr, const Rect&) {
     if (const PlayerRecord* p = selectedPlayer())
       drawHistoryChart(cr, *p, Graphique->Width(), Graphique->Height());
   };
 
+  OnResize = [this](Component* s) { FormResize(s); };
   OnKeyDown = [this](Component* s, const std::string& key, bool& handled) {
     if (key != "F5") return;
     handled = true;
@@ -180,76 +266,296 @@ TClasse::TClasse(Application& app, std::string dossier)
   relire();
 }
 
+void TClasse::FormResize(Component*) {
+  const int dw = std::max(0, Width() - designed_.width);
+  const int dh = std::max(0, Height() - designed_.height);
+  // Smaller than drawn for (down to the minimum size): the parts share the loss the same way.
+  const int sw = Width() < designed_.width ? Width() - designed_.width : dw;
+  const int sh = Height() < designed_.height ? Height() - designed_.height : dh;
+  for (const ClassLayoutRow& row : classLayout()) {
+    auto* c = find<Control>(row.name);
+    const ClassLayoutRow::Follow& f = row.follow;
+    c->setBounds({row.box.left + static_cast<int>(f.left * sw),
+                  row.box.top + static_cast<int>(f.top * sh),
+                  std::max(1, row.box.width + static_cast<int>(f.width * sw)),
+                  std::max(1, row.box.height + static_cast<int>(f.height * sh))});
+  }
+  Graphique->invalidate();
+}
+
 const PlayerRecord* TClasse::selectedPlayer() const {
   auto sel = Joueurs->Selected();
-  if (!sel || *sel >= classe_.players.size()) return nullptr;
-  const PlayerRecord& p = classe_.players[*sel];
+  if (!sel || *sel >= classe_->players.size()) return nullptr;
+  const PlayerRecord& p = classe_->players[*sel];
   return p.error.empty() ? &p : nullptr;
+}
+
+void TClasse::guarded(const char* what, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    // The view's own box: one OK button; nothing the teacher answers closes the window.
+    app().ShowMessage(std::string(what) + " n'a pas pu se faire.\r" + e.what());
+  }
 }
 
 void TClasse::relire() {
   std::string keep;
-  if (auto sel = Joueurs->Selected(); sel && *sel < classe_.players.size())
-    keep = classe_.players[*sel].name;
-  classe_ = loadClass(dossier_);
+  if (auto sel = Joueurs->Selected(); sel && *sel < classe_->players.size())
+    keep = classe_->players[*sel].name;
+  classe_ = std::make_shared<const ClassRecord>(loadClass(dossier_));
   showRows();
-  for (std::size_t i = 0; !keep.empty() && i < classe_.players.size(); ++i)
-    if (classe_.players[i].name == keep) Joueurs->setSelected(i);
+  for (std::size_t i = 0; !keep.empty() && i < classe_->players.size(); ++i)
+    if (classe_->players[i].name == keep) Joueurs->setSelected(i);
   showHistory();
 }
 
 void TClasse::showRows() {
   Joueurs->setRows(playerRows(classe_));
+  const ClassRecord& c = *classe_;
   std::string etat = "Dossier " + dossier_ + " : ";
-  if (!classe_.folderFound)
+  if (!c.folderFound)
     etat += "introuvable.";
-  else
-    etat += classe_.players.empty()
-                ? "aucun joueur."
-                : plural(static_cast<int>(classe_.players.size()), "joueur.", "joueurs.");
+  else if (!c.folderError.empty())
+    etat += "illisible (" + c.folderError + ").";
+  else if (c.players.empty())
+    etat += "aucun joueur.";
+  else {
+    int stuck = 0;
+    for (const PlayerRecord& p : c.players) stuck += p.error.empty() && p.stuck();
+    etat += plural(static_cast<int>(c.players.size()), "joueur", "joueurs");
+    if (stuck > 0) etat += ", " + plural(stuck, "à aider", "à aider");
+    etat += ".";
+  }
   Etat->setCaption(etat);
 }
 
 void TClasse::showHistory() {
   const PlayerRecord* p = selectedPlayer();
   auto sel = Joueurs->Selected();
-  if (p)
-    Detail->setCaption("Historique de " + p->name + " : niveau " + p->levelText + ", " +
-                       plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
-                       plural(p->passed(), "réussi", "réussis") + ".");
-  else if (sel && *sel < classe_.players.size())
-    Detail->setCaption(classe_.players[*sel].name + " : fichier illisible (" +
-                       classe_.players[*sel].error + ").");
-  else
+  if (p) {
+    std::string niveau = p->finished() ? "niveaux terminés"
+                         : p->niveau   ? "niveau " + levelWords(*p)
+                                       : "niveau illisible";
+    std::string caption = "Historique de " + cellText(p->name) + " : " + niveau + ", " +
+                          plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
+                          plural(p->passed(), "réussi", "réussis");
+    if (p->judged() > 0) caption += ", moyenne " + frenchDecimal(p->meanPoints()) + " points";
+    if (p->stuck())
+      caption += ", à aider (" + plural(p->runsWithoutPass(), "essai", "essais") + " sans réussir)";
+    Detail->setCaption(caption + ".");
+  } else if (sel && *sel < classe_->players.size()) {
+    Detail->setCaption(cellText(classe_->players[*sel].name) + " : fichier illisible (" +
+                       classe_->players[*sel].error + ").");
+  } else {
     Detail->setCaption("Choisis un joueur pour voir son historique.");
+  }
   Historique->setRows(p ? historyRows(*p) : std::vector<TableRow>{});
   Graphique->invalidate();
 }
 
 void TClasse::RafraichirClick(Component*) {
-  relire();
+  guarded("La lecture du dossier", [this] { relire(); });
 }
 
 void TClasse::ExporterClick(Component*) {
-  std::optional<std::string> path =
-      app().backend().chooseSaveFile("Exporter les résultats de la classe", "classe.csv");
-  if (!path) return;
-  // The folder as it is now, not as it was when the window last read it.
-  const ClassRecord now = loadClass(dossier_);
-  const std::string csv = classCsv(now);
-  saveExport(*path, csv);
-  int lignes = 0, illisibles = 0;
-  for (const PlayerRecord& p : now.players) {
-    lignes += static_cast<int>(p.lines.size());
-    illisibles += !p.error.empty();
-  }
-  std::string msg = "Exporté : " + plural(lignes, "ligne", "lignes") + " dans " + *path + ".";
-  if (illisibles > 0) {
-    msg += '\r';
-    msg += plural(illisibles, "fichier illisible n'a pas été exporté.",
-                  "fichiers illisibles n'ont pas été exportés.");
-  }
-  app().ShowMessage(msg);
+  guarded("L'export", [this] {
+    SaveRequest q{"Exporter les résultats de la classe",
+                  "classe.csv",
+                  documentsFolder(),
+                  {"Résultats, pour un tableur en français (;)", "Résultats, CSV standard (,)",
+                   "Un joueur par ligne, pour un tableur en français (;)",
+                   "Un joueur par ligne, CSV standard (,)"}};
+    std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
+    if (!choice) return;
+    const bool tableur = choice->kind == ResultatsTableur || choice->kind == JoueursTableur;
+    const bool parJoueur = choice->kind == JoueursTableur || choice->kind == JoueursStandard;
+    const CsvFormat& format = tableur ? kCsvTableur : kCsvStandard;
+    // The folder as it is now, not as it was when the window last read it.
+    const ClassRecord now = loadClass(dossier_);
+    if (!now.folderError.empty())
+      throw std::runtime_error("Le dossier " + dossier_ + " ne peut pas être lu (" +
+                               now.folderError + ").");
+    saveExport(dossier_, choice->path, parJoueur ? playersCsv(now, format) : classCsv(now, format));
+    int lignes = 0, illisibles = 0;
+    for (const PlayerRecord& p : now.players) {
+      lignes += static_cast<int>(p.lines.size());
+      illisibles += !p.error.empty();
+    }
+    std::string msg = "Exporté : " +
+                      (parJoueur ? plural(static_cast<int>(now.players.size()), "joueur", "joueurs")
+                                 : plural(lignes, "ligne", "lignes")) +
+                      " dans " + choice->path + ".";
+    if (illisibles > 0 && !parJoueur) {
+      msg += '\r';
+      msg += plural(illisibles, "fichier illisible n'a pas été exporté.",
+                    "fichiers illisibles n'ont pas été exportés.");
+    }
+    app().ShowMessage(msg);
+  });
+}
+
+std::vector<const PlayerRecord*> TClasse::reportPlayers(const PlayerRecord* only) const {
+  std::vector<const PlayerRecord*> v;
+  if (only) return {only};
+  for (const PlayerRecord& p : classe_->players)
+    if (p.error.empty()) v.push_back(&p);
+  return v;
+}
+
+void TClasse::ImprimerClick(Component*) {
+  guarded("L'impression", [this] {
+    Report r{classe_.get(), reportPlayers(nullptr), frenchDate(dates->today())};
+    PrintJob job{
+        "Tableau de la classe", r.pages(),
+        [&r](cairo_t* cr, int page, double w, double h) { drawReportPage(cr, r, page, w, h); }};
+    app().backend().print(job);
+  });
+}
+
+void TClasse::PdfClick(Component*) {
+  guarded("Le PDF", [this] {
+    const PlayerRecord* chosen = selectedPlayer();
+    SaveRequest q{"Enregistrer le rapport en PDF",
+                  "classe.pdf",
+                  documentsFolder(),
+                  {"La classe et une page par élève"}};
+    if (chosen) q.kinds.push_back("La page de " + cellText(chosen->name) + " seulement");
+    std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
+    if (!choice) return;
+    const bool one = chosen && choice->kind == 1;
+    Report r{one ? nullptr : classe_.get(), reportPlayers(one ? chosen : nullptr),
+             frenchDate(dates->today())};
+    saveExport(dossier_, choice->path, reportPdf(r));
+    app().ShowMessage("Rapport enregistré : " + plural(r.pages(), "page", "pages") + " dans " +
+                      choice->path + ".");
+  });
+}
+
+void TClasse::NiveauClick(Component*) {
+  guarded("Le changement de niveau", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = p->name;
+    std::optional<std::string> typed = app().backend().askText(
+        "Changer le niveau",
+        "Nouveau niveau de " + cellText(name) + " (de 1 à 10) :", p->niveau ? levelWords(*p) : "");
+    if (!typed) return;
+    const std::optional<std::int32_t> niveau = typedLevel(*typed);
+    if (!niveau) {
+      app().ShowMessage("« " + cellText(*typed) +
+                        " » n'est pas un niveau : tape un nombre de 1 à 10.");
+      return;
+    }
+    if (!app().backend().confirm("Mettre " + cellText(name) + " au niveau " +
+                                 std::to_string(*niveau) + " ? Ses résultats sont gardés."))
+      return;
+    setLevel(dossier_, name, *niveau);
+    relire();
+  });
+}
+
+void TClasse::TempsClick(Component*) {
+  guarded("Le changement du temps", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = p->name;
+    std::optional<std::string> typed = app().backend().askText(
+        "Temps supplémentaire",
+        "Temps de " + cellText(name) +
+            " à chaque niveau, multiplié par (1 : sans temps supplémentaire ; 1,33 : un tiers de "
+            "plus ; au plus 3) :",
+        frenchDecimal(p->extraTime, 2));
+    if (!typed) return;
+    const std::optional<double> factor = typedFactor(*typed);
+    if (!factor) {
+      app().ShowMessage("« " + cellText(*typed) +
+                        " » ne va pas : tape un nombre de 1 à 3, par "
+                        "exemple 1,33.");
+      return;
+    }
+    if (!app().backend().confirm(
+            *factor == 1.0 ? "Retirer le temps supplémentaire de " + cellText(name) + " ?"
+                           : "Donner à " + cellText(name) + " un temps multiplié par " +
+                                 frenchDecimal(*factor, 2) + " à partir du prochain niveau ?"))
+      return;
+    try {
+      setExtraTime(dossier_, name, *factor);
+    } catch (const IoError& e) {
+      throw std::runtime_error("Le temps de " + name + " n'a pas pu être changé : " + e.cause() +
+                               ".");
+    }
+    relire();
+  });
+}
+
+void TClasse::RenommerClick(Component*) {
+  guarded("Le changement de nom", [this] {
+    const PlayerRecord* p = selectedPlayer();
+    if (!p) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string from = p->name;
+    std::optional<std::string> to = app().backend().askText(
+        "Renommer un joueur", "Nouveau nom de " + cellText(from) + " :", from);
+    if (!to || *to == from) return;
+    if (!app().backend().confirm("Renommer " + cellText(from) + " en " + cellText(*to) +
+                                 " ? Ses résultats le suivent. Il ne doit pas être en train "
+                                 "de jouer."))
+      return;
+    renamePlayer(dossier_, from, *to);
+    relire();
+    for (std::size_t i = 0; i < classe_->players.size(); ++i)
+      if (classe_->players[i].name == *to) Joueurs->setSelected(i);
+    showHistory();
+  });
+}
+
+void TClasse::RetirerClick(Component*) {
+  guarded("Le retrait du joueur", [this] {
+    auto sel = Joueurs->Selected();
+    if (!sel || *sel >= classe_->players.size()) {
+      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      return;
+    }
+    const std::string name = classe_->players[*sel].name;
+    if (!app().backend().confirm("Retirer " + cellText(name) + " de la classe ? Son fichier est " +
+                                 "rangé dans " + archiveFolder(dossier_) + kRemovedFolder +
+                                 "/, rien n'est effacé. Il ne doit pas être en train de jouer."))
+      return;
+    const std::string to = removePlayer(dossier_, name);
+    relire();
+    app().ShowMessage(cellText(name) + " est retiré de la classe ; son fichier est " + to + ".");
+  });
+}
+
+void TClasse::AnneeClick(Component*) {
+  guarded("La nouvelle année", [this] {
+    const std::string year = schoolYear(dates->today());
+    const std::string folder = archiveFolder(dossier_) + year + "/";
+    if (!app().backend().confirm(
+            "Commencer une nouvelle année ? Les fichiers des " +
+            plural(static_cast<int>(classe_->players.size()), "joueur", "joueurs") +
+            " et les temps supplémentaires sont rangés dans " + folder +
+            " ; rien n'est effacé et le tableau repart vide. Aucun élève ne doit être en train "
+            "de jouer."))
+      return;
+    const int moved = newSchoolYear(dossier_, dates->today());
+    relire();
+    app().ShowMessage("Nouvelle année : " + plural(moved, "fichier rangé", "fichiers rangés") +
+                      " dans " + folder + ".");
+  });
+}
+
+const DateSource* TClasse::systemDate() {
+  return &kSystemDate;
 }
 
 }  // namespace frac

@@ -1,9 +1,15 @@
 #include "classroom/classroom.h"
 
+#include <dirent.h>
 #include <glib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 
+#include "players/extra_time.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -32,7 +38,7 @@ int PlayerRecord::damaged() const {
   return static_cast<int>(lines.size()) - judged();
 }
 
-const ResultsLine* PlayerRecord::last() const {
+const HistoryFields* PlayerRecord::last() const {
   for (auto it = lines.rbegin(); it != lines.rend(); ++it)
     if (it->parsed) return &*it->parsed;
   return nullptr;
@@ -49,21 +55,100 @@ double PlayerRecord::meanPoints() const {
   return n ? sum / n : 0.0;
 }
 
+bool PlayerRecord::finished() const {
+  return niveau && *niveau > kLevelCount;
+}
+
+int PlayerRecord::runsWithoutPass() const {
+  if (!niveau) return 0;
+  int n = 0;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (!it->parsed) continue;
+    if (it->parsed->niveau != *niveau || it->parsed->passed()) break;
+    ++n;
+  }
+  return n;
+}
+
+bool PlayerRecord::stuck() const {
+  return runsWithoutPass() >= kStuckRuns;
+}
+
+std::string cellText(std::string_view text, std::size_t maxChars) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out;
+  std::size_t n = 0;
+  for (const gchar* p = valid; *p; p = g_utf8_next_char(p)) {
+    if (n == maxChars) {
+      out += "…";
+      break;
+    }
+    const gunichar ch = g_utf8_get_char(p);
+    if (g_unichar_iscntrl(ch))
+      out += ' ';
+    else
+      out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    ++n;
+  }
+  g_free(valid);
+  return out;
+}
+
+std::string levelWords(const PlayerRecord& p) {
+  if (!p.niveau) return "";
+  if (p.finished()) return "terminé";
+  return std::to_string(*p.niveau);
+}
+
+std::string remark(const PlayerRecord& p) {
+  if (!p.error.empty()) return "Fichier illisible : " + p.error;
+  std::string r;
+  if (!p.niveau) r = "Niveau illisible : « " + cellText(p.levelText, 20) + " »";
+  if (p.damaged() > 0) {
+    if (!r.empty()) r += ", ";
+    r += std::to_string(p.damaged()) + (p.damaged() > 1 ? " lignes abîmées" : " ligne abîmée");
+  }
+  return r;
+}
+
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes) {
   PlayerRecord p;
   p.name = std::move(name);
-  std::vector<std::string> lines = splitLines(bytes);
-  if (lines.size() >= 2) {
-    p.levelText = lines[1];
-    p.niveau = readLevel(lines[1]);
+  auto activities = std::make_shared<std::deque<std::string>>();
+  // An activity text as one of the player's few: found among those already met, or added.
+  auto intern = [&](std::string_view text) -> std::string_view {
+    for (const std::string& a : *activities)
+      if (a == text) return a;
+    return activities->emplace_back(text);
+  };
+  // Lines end at LF, CR or CR LF, as the players' own reader splits them; each is looked at
+  // in place, and only a line that does not parse is kept as text: a school's worth of history
+  // costs the memory of its figures.
+  p.lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  std::size_t index = 0, start = 0;
+  auto take = [&](std::string_view line) {
+    if (index == 1) {
+      p.levelText = line;
+      p.niveau = readLevel(line);
+    } else if (index >= 3 && !line.empty()) {
+      HistoryLine h;
+      if (std::optional<ResultsLine> r = parseResultsLine(line))
+        h.parsed = HistoryFields{r->date, r->niveau, r->points, intern(r->activite)};
+      else
+        h.raw = line;
+      p.lines.push_back(std::move(h));
+    }
+    ++index;
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\n' && c != '\r') continue;
+    take(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
   }
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    HistoryLine h;
-    h.parsed = parseResultsLine(lines[i]);
-    h.raw = std::move(lines[i]);
-    p.lines.push_back(std::move(h));
-  }
+  if (start < bytes.size()) take(bytes.substr(start));
+  p.activities = std::move(activities);
   return p;
 }
 
@@ -97,19 +182,56 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
 ClassRecord loadClass(const std::string& dossier) {
   ClassRecord c;
   c.dossier = dossier;
-  c.folderFound = g_file_test(dossier.c_str(), G_FILE_TEST_IS_DIR);
+  // The listing says nothing of a folder it could not open: ask the system why.
+  struct stat st {};
+  if (::stat(dossier.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return c;
+    c.folderFound = true;
+    c.folderError = frenchCause(errno);
+    return c;
+  }
+  if (!S_ISDIR(st.st_mode)) return c;
+  c.folderFound = true;
+  DIR* d = ::opendir(dossier.c_str());
+  if (!d) {
+    c.folderError = frenchCause(errno);
+    return c;
+  }
+  ::closedir(d);
   DirectoryListing listing = listDataDirectory(dossier);
   sortRoster(listing.players);
   c.players.reserve(listing.players.size());
-  for (const std::string& name : listing.players) c.players.push_back(loadPlayer(dossier, name));
+  const std::map<std::string, double> extra = extraTimes(dossier);
+  for (const std::string& name : listing.players) {
+    c.players.push_back(loadPlayer(dossier, name));
+    if (auto it = extra.find(name); it != extra.end()) c.players.back().extraTime = it->second;
+  }
   return c;
 }
 
-std::string csvField(std::string_view text) {
+namespace {
+
+std::string decimalText(double v, char decimal) {
+  // Locale-free, one decimal: the export reads the same whatever the program's locale.
+  char buf[32];
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, std::round(v * 10) / 10, std::chars_format::fixed, 1);
+  std::string s(buf, ec == std::errc() ? end : buf);
+  for (char& ch : s)
+    if (ch == '.') ch = decimal;
+  return s;
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text, char separator) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   std::string s = valid;
   g_free(valid);
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  // A cell a spreadsheet would evaluate is made plain text.
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos)
+    s.insert(0, 1, '\'');
+  if (s.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) return s;
   std::string q = "\"";
   for (char ch : s) {
     if (ch == '"') q += '"';
@@ -119,21 +241,48 @@ std::string csvField(std::string_view text) {
   return q;
 }
 
-std::string classCsv(const ClassRecord& c) {
-  std::string out = "joueur,date,niveau,activite,points,resultat\r\n";
+std::string classCsv(const ClassRecord& c, const CsvFormat& f) {
+  const char k = f.separator;
+  std::string out = f.bom ? "\xEF\xBB\xBF" : "";
+  for (const char* h : {"joueur", "date", "niveau", "activite", "points"})
+    out += std::string(h) + k;
+  out += "resultat\r\n";
   for (const PlayerRecord& p : c.players) {
-    const std::string joueur = csvField(p.name);
+    const std::string joueur = csvField(p.name, k);
     for (const HistoryLine& l : p.lines) {
       out += joueur;
       if (const auto& r = l.parsed) {
-        out += ',' + isoDate(r->date) + ',' + std::to_string(r->niveau) + ',' +
-               csvField(r->activite) + ',' + std::to_string(r->points) + ',' +
-               (r->passed() ? "passe" : "reste");
+        out += k + isoDate(r->date) + k + std::to_string(r->niveau) + k + csvField(r->activite, k) +
+               k + std::to_string(r->points) + k + (r->passed() ? "passe" : "reste");
       } else {
-        out += ",,," + csvField(l.raw) + ",,";
+        out += std::string{k, k, k} + csvField(l.raw, k) + k + k;
       }
       out += "\r\n";
     }
+  }
+  return out;
+}
+
+std::string playersCsv(const ClassRecord& c, const CsvFormat& f) {
+  const char k = f.separator;
+  std::string out = f.bom ? "\xEF\xBB\xBF" : "";
+  for (const char* h :
+       {"joueur", "niveau", "joues", "reussis", "dernier_jour", "points", "moyenne", "a_aider"})
+    out += std::string(h) + k;
+  out += "remarque\r\n";
+  for (const PlayerRecord& p : c.players) {
+    out += csvField(p.name, k) + k;
+    if (p.error.empty()) {
+      const HistoryFields* last = p.last();
+      out += csvField(levelWords(p), k) + k + std::to_string(p.judged()) + k +
+             std::to_string(p.passed()) + k + (last ? isoDate(last->date) : "") + k +
+             (last ? std::to_string(last->points) : "") + k +
+             (p.judged() ? decimalText(p.meanPoints(), f.decimal) : "") + k +
+             (p.stuck() ? "oui" : "") + k;
+    } else {
+      out += std::string(7, k);
+    }
+    out += csvField(remark(p), k) + "\r\n";
   }
   return out;
 }

@@ -3,6 +3,8 @@
 // locked or moved), its results lines parsed, and the figures and CSV export made from them.
 // No GUI: the window and the command line both use this.
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,30 +15,66 @@
 
 namespace frac {
 
-// One results line as found in the file: its bytes, and its fields when it has the form.
+// A results line's fields, kept small for a school's worth of history: the activity is one of
+// the few activity texts of its player (PlayerRecord::activities holds them).
+struct HistoryFields {
+  Date date;
+  std::int32_t niveau;
+  std::int32_t points;
+  std::string_view activite;
+  bool passed() const { return points >= kPassPoints; }
+};
+
+// One results line as found in the file: its fields when it has the form, else its bytes.
 struct HistoryLine {
-  std::string raw;
-  std::optional<ResultsLine> parsed;
+  std::string raw;  // the line's bytes when it does not parse; empty when it does
+  std::optional<HistoryFields> parsed;
 };
 
 struct PlayerRecord {
   std::string name;
   // Why the file could not be read, in French; empty when it was read.
   std::string error;
+  // The factor on the level clock the child is entitled to (1: no extra time).
+  double extraTime = 1.0;
   // Line 2 as written, and as a level when the game reads it as one (readLevel).
   std::string levelText;
   std::optional<std::int32_t> niveau;
   // Lines 4 and after, in file order; empty lines are no results and are left out.
   std::vector<HistoryLine> lines;
+  // The activity texts the lines point into; shared by copies of the record, never moved.
+  std::shared_ptr<const std::deque<std::string>> activities;
 
   int judged() const;   // lines that parse
   int passed() const;   // of those, lines with a pass
   int damaged() const;  // lines that do not parse
   // The last line that parses, or null.
-  const ResultsLine* last() const;
+  const HistoryFields* last() const;
   // Mean points of the lines that parse (0 without any).
   double meanPoints() const;
+  // Every level passed: the level line is past the last level.
+  bool finished() const;
+  // The latest runs in a row at the current level without a pass: counted back from the last
+  // line that parses, stopping at a pass or at another level.
+  int runsWithoutPass() const;
+  // Needs help: kStuckRuns runs or more at the current level without passing it.
+  bool stuck() const;
 };
+
+// The number of levels; a level line past it says every level is passed.
+inline constexpr std::int32_t kLevelCount = 10;
+// Runs at one level without a pass after which a child is marked as needing help.
+inline constexpr int kStuckRuns = 3;
+
+// Text shown in one cell: valid UTF-8 (bytes that are not become U+FFFD), control characters
+// as spaces, at most maxChars characters (cut ones end with "…"). Keeps a junk file from
+// widening a column for the whole class.
+inline constexpr std::size_t kCellChars = 60;
+std::string cellText(std::string_view text, std::size_t maxChars = kCellChars);
+
+// The level as the teacher reads it: the number, "terminé" past the last level, or nothing
+// when the level line does not read as a level.
+std::string levelWords(const PlayerRecord& p);
 
 // A player read from the bytes of its file.
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes);
@@ -57,22 +95,46 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name);
 
 struct ClassRecord {
   std::string dossier;
-  bool folderFound = false;           // the data folder exists and could be listed
+  bool folderFound = false;  // the data folder exists
+  // Why the data folder could not be listed, in French ("accès refusé"); empty when it was.
+  std::string folderError;
   std::vector<PlayerRecord> players;  // in the roster's order
 };
 
 // Every player of the data folder (every entry that is not a directory), in the roster's
-// order. A missing folder gives no players and folderFound false; nothing is created.
+// order. A missing folder gives no players and folderFound false; nothing is created. A folder
+// that cannot be listed gives no players and its reason in folderError.
 ClassRecord loadClass(const std::string& dossier);
 
-// One CSV field (RFC 4180): quoted when it holds a comma, a quote, CR or LF, quotes doubled.
-// Bytes that are not UTF-8 become U+FFFD, so that the export is valid UTF-8.
-std::string csvField(std::string_view text);
+// The two kinds of CSV: RFC 4180 (comma, no byte-order mark, decimal point), and the one a
+// French-locale spreadsheet opens with a double click (semicolon, UTF-8 byte-order mark,
+// decimal comma). Both end records with CR LF.
+struct CsvFormat {
+  char separator = ',';
+  bool bom = false;
+  char decimal = '.';
+};
+inline constexpr CsvFormat kCsvStandard{',', false, '.'};
+inline constexpr CsvFormat kCsvTableur{';', true, ','};
 
-// The class as CSV: header "joueur,date,niveau,activite,points,resultat", then one record per
-// results line of every player in order, CR LF after each record. A line that does not parse
-// keeps its text in "activite" and leaves the other fields but "joueur" empty. Players whose
-// file could not be read have no records (their errors are in the ClassRecord).
-std::string classCsv(const ClassRecord& c);
+// One CSV field: quoted when it holds the separator, a quote, CR or LF, quotes doubled. Bytes
+// that are not UTF-8 become U+FFFD, so that the export is valid UTF-8. A text starting with
+// "=", "+", "-", "@", tab or CR, which a spreadsheet would take for a formula, is preceded by
+// a single quote.
+std::string csvField(std::string_view text, char separator = ',');
+
+// The class's results: header "joueur,date,niveau,activite,points,resultat", then one record
+// per results line of every player in order. A line that does not parse keeps its text in
+// "activite" and leaves the other fields but "joueur" empty. Players whose file could not be
+// read have no records (their errors are in the ClassRecord).
+std::string classCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
+
+// One record per player, in the roster's order, those who never played and those whose file
+// could not be read included: "joueur,niveau,joues,reussis,dernier_jour,points,moyenne,
+// a_aider,remarque". niveau is a number or "terminé"; a_aider is "oui" for a stuck child.
+std::string playersCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
+
+// What the teacher reads in the remark column: an unreadable file or level, damaged lines.
+std::string remark(const PlayerRecord& p);
 
 }  // namespace frac

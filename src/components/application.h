@@ -13,6 +13,7 @@
 #include "components/types.h"
 
 typedef struct _PangoContext PangoContext;
+typedef struct _cairo cairo_t;
 
 namespace frac {
 
@@ -55,6 +56,22 @@ class VirtualClock : public Clock {
   std::vector<Entry> timers_;
 };
 
+struct SaveRequest {
+  std::string title;
+  std::string suggestedName;
+  std::string folder;              // where the dialog opens
+  std::vector<std::string> kinds;  // the kinds of file offered, by name; may be empty
+};
+struct SaveChoice {
+  std::string path;
+  std::size_t kind = 0;  // index in SaveRequest::kinds
+};
+struct PrintJob {
+  std::string name;
+  int pages = 1;
+  std::function<void(cairo_t*, int page, double width, double height)> draw;
+};
+
 // What the program's windows are shown with: real widgets, or nothing at all.
 class Backend {
  public:
@@ -73,13 +90,32 @@ class Backend {
   virtual void run() = 0;
   virtual void quit() = 0;
   virtual Size screenSize() const = 0;
-  // Asks where to save a file (the toolkit's own dialog): the chosen path, or nothing when the
-  // user cancels. A backend without dialogs cancels.
-  virtual std::optional<std::string> chooseSaveFile(const std::string& title,
-                                                    const std::string& suggestedName) {
-    (void)title;
-    (void)suggestedName;
+  // Asks where to save a file (the toolkit's own dialog). The dialog opens in folder, offers
+  // the kinds of file in kinds (the first chosen at first), and answers the chosen path and
+  // kind, or nothing when the user cancels. A backend without dialogs cancels.
+  virtual std::optional<SaveChoice> chooseSaveFile(const SaveRequest& request) {
+    (void)request;
     return std::nullopt;
+  }
+  // A question with "OK" and "Annuler": true for OK. A backend without dialogs answers no.
+  virtual bool confirm(const std::string& text) {
+    (void)text;
+    return false;
+  }
+  // Asks for a line of text, shown with initial: the text, or nothing when cancelled.
+  virtual std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                             const std::string& initial) {
+    (void)title;
+    (void)prompt;
+    (void)initial;
+    return std::nullopt;
+  }
+  // The toolkit's print dialog for pages drawn by draw (page index, cairo context, page width
+  // and height in points). False when the user cancelled; throws std::runtime_error when
+  // printing failed. A backend without dialogs prints nothing.
+  virtual bool print(const PrintJob& job) {
+    (void)job;
+    return false;
   }
   // The Pango context that labels are measured with: the one the widgets draw with, so that
   // fonts are looked up once for both. Null: measured at 96 pixels per inch without a screen.

@@ -563,6 +563,14 @@ void Form::ShowOnTop() {
   Show();
 }
 
+void Form::userResized(int w, int h) {
+  if (w == bounds_.width && h == bounds_.height) return;
+  // Stored without telling the peer: the window already has that size.
+  bounds_.width = w;
+  bounds_.height = h;
+  if (OnResize) app_.dispatch([&] { OnResize(this); });
+}
+
 void Form::close() {
   CloseAction action = CloseAction::Free;
   if (OnClose) app_.dispatch([&] { OnClose(this, action); });

@@ -454,6 +454,13 @@ class Form : public Container {
   bool centred = true;
   bool disabledWindow = false;  // the whole window disabled
   bool keptOnTop = true;        // fsStayOnTop-like; "Déplaçable" makes it normal
+  // The user may resize the window, down to minimumSize; OnResize follows each new size, the
+  // form's width and height already the new ones.
+  bool resizable = false;
+  Size minimumSize{0, 0};
+  NotifyEvent OnResize;
+  // The window was resized by the user (from the backend), to a client area of w by h.
+  void userResized(int w, int h);
 
   NotifyEvent OnCreate;
   std::function<void(Component*, CloseAction&)> OnClose;

@@ -35,16 +35,6 @@ namespace {
   fail(path, err);
 }
 
-// Runs a system call again while a signal interrupts it.
-template <typename Call>
-auto retryOnSignal(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 // Writes every byte, whatever the kernel accepts per call; errno of the failure otherwise.
 int writeAll(int fd, std::string_view content) {
   while (!content.empty()) {
@@ -550,6 +540,55 @@ int removeStaleTemporaries(const std::string& folder) {
   }
   ::closedir(dir);
   return removed;
+}
+
+void moveLockedFile(const std::string& path, const std::string& to, const WriteOptions& options) {
+  const Clock::time_point deadline = Clock::now() + options.lockWait;
+  // The lock file the writers take first, then their byte-range lock, as a rewrite does.
+  const LockFile lock = lockPlayerFile(path, deadline);
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) fail(path, errno);
+    if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
+    Fd fd;
+    if (S_ISREG(st.st_mode)) {
+      // Held under the writers' lock, so that no copy of the program is half way through a
+      // rewrite of it.
+      fd = Fd(retryOnSignal(
+          [&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+      if (fd.get() < 0) {
+        if (errno == ENOENT) continue;
+        fail(path, errno);
+      }
+      for (int err = lockFile(fd.get(), false); err != 0; err = lockFile(fd.get(), false)) {
+        if (!lockBusy(err)) fail(path, err);
+        if (Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      struct stat held, now;
+      if (::fstat(fd.get(), &held) != 0) fail(path, errno);
+      if (::lstat(path.c_str(), &now) != 0) {
+        if (errno == ENOENT) continue;
+        fail(path, errno);
+      }
+      if (now.st_dev != held.st_dev || now.st_ino != held.st_ino) continue;
+    } else if (!S_ISLNK(st.st_mode)) {
+      fail(path, EINVAL);
+    }
+    // A link is moved as it is; what it leads to stays where it is.
+    int err = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
+                  ? 0
+                  : errno;
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+      err = ::link(path.c_str(), to.c_str()) == 0 ? 0 : errno;
+      if (err == 0 && ::unlink(path.c_str()) != 0) err = errno;
+    }
+    if (err != 0) fail(to, err);
+    syncDirectory(directoryOf(to), to);
+    syncDirectory(directoryOf(path), path);
+    return;  // the lock goes with the descriptor
+  }
 }
 
 }  // namespace frac

@@ -80,6 +80,12 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
                              const std::function<std::string(const std::string* current)>& change,
                              const WriteOptions& options = {});
 
+// Moves the file at path to the path to (in the same file system) under the writers' lock, so
+// that no rewrite is cut short, never replacing anything at to. A symbolic link is moved as it
+// is. Throws IoError, leaving the file where it was.
+void moveLockedFile(const std::string& path, const std::string& to,
+                    const WriteOptions& options = {});
+
 // Remove the temporary files in folder that no writer holds locked any more (left by a
 // process that was killed or crashed). Returns how many were removed.
 int removeStaleTemporaries(const std::string& folder);

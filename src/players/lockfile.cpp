@@ -26,15 +26,6 @@ constexpr std::string_view kMagic = "fractions-verrou";
 constexpr std::string_view kPrefix = ".fractions-tmp-";
 constexpr std::string_view kLockName = "verrou-";
 
-template <typename Call>
-auto retryOnSignal(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 struct GFree {
   void operator()(void* p) const { g_free(p); }
 };

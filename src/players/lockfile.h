@@ -7,6 +7,7 @@
 // it: an SMB client may turn an exclusive create of a file into a plain one, never a mkdir),
 // released by removing it. It records who holds it (machine, boot, process, the process's start) so
 // that a lock left by a program that was killed can be broken; see LockFile::acquire for when.
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -15,6 +16,16 @@
 struct timespec;
 
 namespace frac {
+
+// Runs a system call again while a signal interrupts it.
+template <typename Call>
+auto retryOnSignal(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
 
 // A lock older than this (by the server's clock) is taken as abandoned whoever made it. A
 // recording holds its lock for the rewrite of at most 16 MB, well under a second on a local

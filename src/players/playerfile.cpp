@@ -143,6 +143,13 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
   return written;
 }
 
+void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
+                    const WriteOptions& options) {
+  const std::string path = dossier + name;
+  if (!designatesPlayerFile(dossier, name)) fail(path, EINVAL);
+  moveLockedFile(path, to, options);
+}
+
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
                             bool passed, std::string_view line) {
   if (current == nullptr) {

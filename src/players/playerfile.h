@@ -78,6 +78,13 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
                              const std::function<std::string(const std::string* current)>& change,
                              const WriteOptions& options = {});
 
+// Moves the player file dossier + name to the path to (in the same file system), under the
+// writers' lock so that no rewrite is cut short, never replacing anything at to. A symbolic
+// link is moved as it is. Throws IoError, leaving the file where it was. A copy of the program
+// that records a result for that player afterwards starts a new file under the old name.
+void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
+                    const WriteOptions& options = {});
+
 // The player file after one more judged level: the file's current lines (current, or a new
 // file when null) with the level line set and the results line appended. niveauLu is the level
 // this copy of the program last read from the file and niveau the level it now holds. When the

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "players/extra_time.h"
 
 namespace frac {
 namespace {
@@ -197,6 +198,42 @@ TEST(LevelTable, EraseToolsOfAnActivity2LevelAfterJouerAndAfterContinuer) {
   EXPECT_TRUE(g.eraseToolsHidden());
   f.BitBtn2->click();
   EXPECT_TRUE(g.eraseToolsShown());
+}
+
+}  // namespace
+}  // namespace frac
+
+namespace frac {
+namespace {
+
+// A child entitled to extra time: the level clock's interval multiplied by the factor the
+// teacher set in the data folder's settings, read each time a level starts; without the file,
+// or for another child, as before.
+TEST(LevelTable, ExtraTimeSlowsTheLevelClock) {
+  testing::Game g;
+  TForm1& f = g.f;
+  f.st.joueur = "Léa";
+  f.st.niveau = 7;
+  f.leniveau();
+  EXPECT_EQ(f.Timer2->Interval(), 3500);
+  setExtraTime(f.environment().dossier, "Léa", 1.33);
+  setExtraTime(f.environment().dossier, "Zoé", 2.0);
+  struct Case {
+    const char* joueur;
+    int niveau, interval;
+  };
+  for (const Case& c :
+       {Case{"Léa", 7, 4655}, Case{"Léa", 1, 2660}, Case{"Zoé", 2, 5000}, Case{"Tom", 7, 3500}}) {
+    f.st.joueur = c.joueur;
+    f.st.niveau = c.niveau;
+    f.leniveau();
+    EXPECT_EQ(f.Timer2->Interval(), c.interval) << c.joueur << " " << c.niveau;
+  }
+  setExtraTime(f.environment().dossier, "Zoé", 1.0);
+  f.st.joueur = "Zoé";
+  f.st.niveau = 2;
+  f.leniveau();
+  EXPECT_EQ(f.Timer2->Interval(), 2500);
 }
 
 }  // namespace

@@ -27,6 +27,14 @@ TEST(Options, CommandLinesAndEnvironment) {
       {{"fractions", "--classe"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, false},
       {{"fractions", "--classe", "--csv", "-"}, nullptr, "./Eleves/KOBA1/", true, "-", false},
       {{"fractions", "--csv", "out.csv"}, nullptr, "./Eleves/KOBA1/", false, "out.csv", true},
+      {{"fractions", "-c", "--csv", "x", "--tableur", "--par-joueur"},
+       nullptr,
+       "./Eleves/KOBA1/",
+       true,
+       "x",
+       false},
+      {{"fractions", "-c", "--tableur"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, true},
+      {{"fractions", "-c", "--par-joueur"}, nullptr, "./Eleves/KOBA1/", true, std::nullopt, true},
       {{"fractions", "--dossier="}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
       {{"fractions", "--inconnue"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
       {{"fractions", "--dossier"}, nullptr, "./Eleves/KOBA1/", false, std::nullopt, true},
@@ -43,6 +51,9 @@ TEST(Options, CommandLinesAndEnvironment) {
     EXPECT_EQ(r.options.classe, c.classe);
     EXPECT_EQ(r.options.csv, c.csv);
     EXPECT_FALSE(r.options.help);
+    const bool spreadsheet = c.args.size() > 4;
+    EXPECT_EQ(r.options.tableur, spreadsheet);
+    EXPECT_EQ(r.options.parJoueur, spreadsheet);
   }
 }
 
@@ -81,7 +92,7 @@ TEST(Options, HelpIsFrenchAndNamesEveryOption) {
   EXPECT_TRUE(r.options.help);
   std::string h = optionsHelp();
   for (const char* word : {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv",
-                           "--verifier-dossier", "--help"})
+                           "--tableur", "--par-joueur", "--verifier-dossier", "--help"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 

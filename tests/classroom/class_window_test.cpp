@@ -61,14 +61,15 @@ TEST_F(ClassWindow, OneRowPerPlayerWithItsFigures) {
   EXPECT_EQ(w->Etat->Caption(), "Dossier " + fx.dossier() + " : 5 joueurs.");
   EXPECT_EQ(names(),
             (std::vector<std::string>{"Anaïs", "Bruno, \"le grand\"", "Chloé", "Yanis", "Zélie"}));
-  // Name, level, judged, passed, last date, last points, chart (as read aloud), remark.
+  // Name, level, help, judged, passed, last date, last points, mean, chart (as read aloud),
+  // extra time, remark.
   const std::vector<std::vector<std::string>> expected = {
-      {"Anaïs", "3", "3", "2", "06/03/2011", "10", "3 résultats", ""},
-      {"Bruno, \"le grand\"", "7", "2", "1", "02/12/2024", "4", "2 résultats", ""},
-      {"Chloé", "2", "2", "1", "13/12/2024", "3", "2 résultats", "2 lignes abîmées"},
-      {"Yanis", "", "", "", "", "", "",
+      {"Anaïs", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", "", ""},
+      {"Bruno, \"le grand\"", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", "", ""},
+      {"Chloé", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "", "2 lignes abîmées"},
+      {"Yanis", "", "", "", "", "", "", "", "", "",
        "Fichier illisible : le fichier ou son dossier n'existe plus"},
-      {"Zélie", "1", "0", "0", "", "", "0 résultat", ""}};
+      {"Zélie", "1", "", "0", "0", "", "", "", "0 résultat", "", ""}};
   ASSERT_EQ(w->Joueurs->Rows().size(), expected.size());
   for (std::size_t r = 0; r < expected.size(); ++r)
     for (std::size_t c = 0; c < expected[r].size(); ++c)
@@ -88,9 +89,11 @@ TEST_F(ClassWindow, SortingByEachColumn) {
   };
   for (const Case& c :
        {Case{TClasse::ColNom, {A, B, C, Y, Z}}, Case{TClasse::ColNiveau, {Y, Z, C, A, B}},
-        Case{TClasse::ColJuges, {Y, Z, B, C, A}}, Case{TClasse::ColPasses, {Y, Z, B, C, A}},
-        Case{TClasse::ColDate, {Y, Z, A, B, C}}, Case{TClasse::ColPoints, {Y, Z, C, B, A}},
-        Case{TClasse::ColCourbe, {Y, Z, C, B, A}}, Case{TClasse::ColRemarque, {A, B, Z, C, Y}}}) {
+        Case{TClasse::ColAider, {Y, A, B, C, Z}}, Case{TClasse::ColMoyenne, {Y, Z, C, B, A}},
+        Case{TClasse::ColTemps, {A, B, C, Y, Z}}, Case{TClasse::ColJuges, {Y, Z, B, C, A}},
+        Case{TClasse::ColPasses, {Y, Z, B, C, A}}, Case{TClasse::ColDate, {Y, Z, A, B, C}},
+        Case{TClasse::ColPoints, {Y, Z, C, B, A}}, Case{TClasse::ColCourbe, {Y, Z, C, B, A}},
+        Case{TClasse::ColRemarque, {A, B, Z, C, Y}}}) {
     w->Joueurs->clickTitle(c.column);
     EXPECT_EQ(w->Joueurs->SortColumn(), c.column);
     EXPECT_TRUE(w->Joueurs->SortAscending());
@@ -107,10 +110,11 @@ TEST_F(ClassWindow, SelectedPlayersHistory) {
   EXPECT_TRUE(w->Historique->Rows().empty());
 
   w->Joueurs->selectFromUser(indexOf("Chloé"));
-  EXPECT_EQ(w->Detail->Caption(), "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
+  EXPECT_EQ(w->Detail->Caption(),
+            "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi, moyenne 6,5 points.");
   const std::vector<std::vector<std::string>> chloe = {
       {"13/12/2024", "1", "10", "passe", "Fractionner une unité"},
-      {"13/12/2024", "2", "3", "reste", "Fractionner une unit\xe9"},
+      {"13/12/2024", "2", "3", "reste", "Fractionner une unit\xef\xbf\xbd"},
       {"", "", "", "", "Ligne abîmée : 14-12-24 -> Niveau 2, \"coupé\" : 5 points"},
       {"", "", "", "",
        "Ligne abîmée : 32-12-24 -> Niveau 2 - Fractionner une unité : 9 point(s)."}};
@@ -178,7 +182,8 @@ TEST_F(ClassWindow, RereadsTheFolder) {
   ASSERT_TRUE(w->Joueurs->Selected());
   EXPECT_EQ(*w->Joueurs->Selected(), 0u);
   EXPECT_EQ(w->Detail->Caption(),
-            "Historique de Bruno, \"le grand\" : niveau 7, 3 niveaux joués, 2 réussis.");
+            "Historique de Bruno, \"le grand\" : niveau 7, 3 niveaux joués, 2 réussis, moyenne 8,3 "
+            "points.");
   EXPECT_EQ(w->Historique->Rows().size(), 3u);
 
   std::filesystem::remove(bruno);
@@ -191,6 +196,7 @@ TEST_F(ClassWindow, RereadsTheFolder) {
 TEST_F(ClassWindow, ExportsTheFolderAsItIsNow) {
   const std::string path = fx.dir.path() + "/classe.csv";
   backend.saveAnswer = path;
+  backend.saveKind = TClasse::ResultatsStandard;
   w->Exporter->click();
   ASSERT_EQ(backend.saveQuestions.size(), 1u);
   EXPECT_EQ(backend.saveQuestions[0], "Exporter les résultats de la classe | classe.csv");
@@ -217,17 +223,84 @@ TEST_F(ClassWindow, ExportsTheFolderAsItIsNow) {
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(backend.messages.size(), 2u);
 
-  // A place that cannot be written: the error box says why, in French.
+  // A place that cannot be written, and the data folder itself: the view's own box says why,
+  // in French; the window stays open.
   backend.saveAnswer = fx.dir.path() + "/absent/classe.csv";
   w->Exporter->click();
-  ASSERT_EQ(backend.errors.size(), 1u);
-  EXPECT_EQ(backend.errors[0], "Impossible d'enregistrer le fichier " + fx.dir.path() +
-                                   "/absent/classe.csv : le fichier ou son dossier n'existe plus.");
+  backend.saveAnswer = fx.dossier() + "Anaïs";
+  w->Exporter->click();
+  EXPECT_TRUE(backend.errors.empty());
+  ASSERT_EQ(backend.messages.size(), 4u);
+  EXPECT_EQ(backend.messages[2],
+            "L'export n'a pas pu se faire.\rImpossible d'enregistrer le "
+            "fichier " +
+                fx.dir.path() +
+                "/absent/classe.csv : dossier "
+                "introuvable.");
+  EXPECT_EQ(backend.messages[3].rfind("L'export n'a pas pu se faire.\rLe fichier " + fx.dossier() +
+                                          "Anaïs serait dans le dossier des joueurs",
+                                      0),
+            0u)
+      << backend.messages[3];
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_FALSE(backend.quitRequested);
+}
+
+// The dialog offers the four kinds, the French spreadsheet's first, and opens in the user's
+// documents folder each time (nothing of the last export is remembered).
+TEST_F(ClassWindow, ExportKindsAndWhereTheDialogOpens) {
+  const std::string path = fx.dir.path() + "/x.csv";
+  backend.saveAnswer = path;
+  for (std::size_t kind : {0u, 1u, 2u, 3u}) {
+    backend.saveKind = kind;
+    w->Exporter->click();
+    const ClassRecord c = loadClass(fx.dossier());
+    const std::string expected[] = {classCsv(c, kCsvTableur), classCsv(c),
+                                    playersCsv(c, kCsvTableur), playersCsv(c)};
+    EXPECT_EQ(readBytes(path), expected[kind]) << kind;
+  }
+  ASSERT_EQ(backend.saveRequests.size(), 4u);
+  for (const SaveRequest& r : backend.saveRequests) {
+    EXPECT_EQ(r.folder, documentsFolder());
+    EXPECT_EQ(r.kinds.size(), 4u);
+  }
+  EXPECT_EQ(backend.saveRequests[0].kinds[0], "Résultats, pour un tableur en français (;)");
+  EXPECT_EQ(backend.messages.back(), "Exporté : 5 joueurs dans " + path + ".");
+  EXPECT_TRUE(std::filesystem::is_directory(documentsFolder()));
+}
+
+// The window is resizable down to its minimum size; the table and the history share the
+// growth, the buttons keep to the right edge.
+TEST_F(ClassWindow, ResizeLaysTheWindowOut) {
+  EXPECT_TRUE(w->resizable);
+  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 980, 284}));
+  w->userResized(1400, 900);
+  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 1380, 404}));
+  EXPECT_EQ(w->Niveau->BoundsRect(), (Rect{1295, 470, 95, 28}));
+  EXPECT_EQ(w->Historique->BoundsRect(), (Rect{10, 502, 670, 388}));
+  EXPECT_EQ(w->Graphique->BoundsRect(), (Rect{690, 502, 700, 388}));
+  // Nothing overlaps and everything stays inside, at each size.
+  for (Size s : {Size{1400, 900}, Size{900, 480}, Size{1000, 660}, Size{1920, 1080}}) {
+    w->userResized(s.width, s.height);
+    const Control* parts[] = {w->Joueurs,   w->Detail, w->Historique,
+                              w->Graphique, w->Niveau, w->Pdf};
+    for (const Control* c : parts) {
+      EXPECT_LE(c->Left() + c->Width(), s.width - 9) << c->Name() << " at " << s.width;
+      EXPECT_LE(c->Top() + c->Height(), s.height - 9) << c->Name() << " at " << s.height;
+    }
+    EXPECT_LT(w->Joueurs->Top() + w->Joueurs->Height(), w->Detail->Top());
+    EXPECT_LE(w->Detail->Top() + w->Detail->Height(), w->Historique->Top());
+    EXPECT_LT(w->Historique->Left() + w->Historique->Width(), w->Graphique->Left());
+    EXPECT_LT(w->Detail->Left() + w->Detail->Width(), w->Niveau->Left());
+    EXPECT_LT(w->Titre->Left() + w->Titre->Width(), w->Rafraichir->Left());
+    EXPECT_LT(w->Etat->Left() + w->Etat->Width(), w->Rafraichir->Left());
+    EXPECT_LE(w->Joueurs->Top() + w->Joueurs->Height(), w->Niveau->Top());
+  }
 }
 
 // Whatever the window did, the players' folder is as it was: no file written, moved or left.
 TEST_F(ClassWindow, LeavesThePlayersFilesAlone) {
-  for (int c = 0; c < 8; ++c) w->Joueurs->clickTitle(c);
+  for (int c = 0; c < 11; ++c) w->Joueurs->clickTitle(c);
   for (std::size_t i = 0; i < w->Joueurs->Rows().size(); ++i) w->Joueurs->selectFromUser(i);
   w->keyDown("F5");
   backend.saveAnswer = fx.dir.path() + "/x.csv";
@@ -274,8 +347,8 @@ TEST(ClassWindowFolder, UnknownLevelsSortFirst) {
   for (std::size_t i : w.Joueurs->displayOrder()) order.push_back(w.Joueurs->Rows()[i][0].text);
   // b and c are unknown (kept in the roster's order), then the real levels going up.
   EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "d", "a"}));
-  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColNiveau].text, "neuf");
-  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColRemarque].text, "Niveau illisible");
+  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColNiveau].text, "");
+  EXPECT_EQ(w.Joueurs->Rows()[1][TClasse::ColRemarque].text, "Niveau illisible : « neuf »");
 }
 
 }  // namespace

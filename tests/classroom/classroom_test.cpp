@@ -37,7 +37,7 @@ TEST(ClassCsv, CommandLineToStandardOutputAndToAFile) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);
-  EXPECT_EQ(exportClass(fx.dossier(), "-", out, err), 0);
+  EXPECT_EQ(exportClass(fx.dossier(), {"-"}, out, err), 0);
   auto contents = [](std::FILE* f) {
     std::string s(static_cast<std::size_t>(std::ftell(f)), '\0');
     std::rewind(f);
@@ -54,7 +54,7 @@ TEST(ClassCsv, CommandLineToStandardOutputAndToAFile) {
   const std::string file = fx.dir.path() + "/export.csv";
   writeBytes(file, "old content that is longer than nothing");
   err = std::tmpfile();
-  EXPECT_EQ(exportClass(fx.dossier(), file, stdout, err), 0);
+  EXPECT_EQ(exportClass(fx.dossier(), {file}, stdout, err), 0);
   std::fclose(err);
   EXPECT_EQ(readBytes(file), kExpectedCsv);
   // Read only: every player file, link and sub-folder as it was.
@@ -69,11 +69,10 @@ TEST(ClassCsv, CommandLineFailuresSayWhyInFrench) {
   for (const Case& c :
        {Case{fx.dir.path() + "/absent/", "-",
              "fractions : le dossier " + fx.dir.path() + "/absent/ est introuvable.\n"},
-        Case{fx.dossier(), fx.dir.path() + "/no/such/folder/x.csv",
-             "le fichier ou son dossier n'existe plus."},
-        Case{fx.dossier(), fx.dir.path(), "c'est un dossier, pas un fichier de joueur."}}) {
+        Case{fx.dossier(), fx.dir.path() + "/no/such/folder/x.csv", "dossier introuvable."},
+        Case{fx.dossier(), fx.dir.path(), "c'est un dossier."}}) {
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(exportClass(c.dossier, c.file, stdout, err), 1) << c.file;
+    EXPECT_EQ(exportClass(c.dossier, {c.file}, stdout, err), 1) << c.file;
     std::string s(static_cast<std::size_t>(std::ftell(err)), '\0');
     std::rewind(err);
     EXPECT_EQ(std::fread(s.data(), 1, s.size(), err), s.size());
@@ -84,15 +83,26 @@ TEST(ClassCsv, CommandLineFailuresSayWhyInFrench) {
   EXPECT_FALSE(std::filesystem::exists(fx.dir.path() + "/absent"));
 }
 
+// Quoting for each separator, invalid UTF-8 replaced, and a cell a spreadsheet would take for a
+// formula made plain text by a leading single quote.
 TEST(ClassCsv, Fields) {
   struct Case {
-    std::string in, out;
+    std::string in;
+    char separator;
+    std::string out;
   };
-  for (const Case& c : {Case{"Zoé", "Zoé"}, Case{"", ""}, Case{"a,b", "\"a,b\""},
-                        Case{"dit \"non\"", "\"dit \"\"non\"\"\""}, Case{"\"", "\"\"\"\""},
-                        Case{"a\rb", "\"a\rb\""}, Case{"a\nb", "\"a\nb\""},
-                        Case{"caf\xe9", "caf\xef\xbf\xbd"}, Case{"x;y 'z'", "x;y 'z'"}})
-    EXPECT_EQ(csvField(c.in), c.out) << c.in;
+  for (const Case& c :
+       {Case{"Zoé", ',', "Zoé"}, Case{"", ',', ""}, Case{"a,b", ',', "\"a,b\""},
+        Case{"dit \"non\"", ',', "\"dit \"\"non\"\"\""}, Case{"\"", ',', "\"\"\"\""},
+        Case{"a\rb", ',', "\"a\rb\""}, Case{"a\nb", ',', "\"a\nb\""},
+        Case{"caf\xe9", ',', "caf\xef\xbf\xbd"}, Case{"x;y 'z'", ',', "x;y 'z'"},
+        Case{"x;y", ';', "\"x;y\""}, Case{"a,b", ';', "a,b"},
+        // Formulas, and what starts one.
+        Case{"=1+1", ',', "'=1+1"}, Case{"+33 6", ',', "'+33 6"}, Case{"-2", ';', "'-2"},
+        Case{"@SOMME(A1)", ',', "'@SOMME(A1)"}, Case{"\tx", ',', "'\tx"},
+        Case{"\rx", ',', "\"'\rx\""}, Case{"=LIEN(\"a;b\")", ';', "\"'=LIEN(\"\"a;b\"\")\""},
+        Case{"a=b", ',', "a=b"}, Case{" =1", ',', " =1"}})
+    EXPECT_EQ(csvField(c.in, c.separator), c.out) << c.in;
 }
 
 // The figures of one player, from the bytes of the file.

@@ -4,6 +4,7 @@
 // show that the teacher's view leaves them as they were.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,6 +40,17 @@ inline std::map<std::string, std::string> folderState(const std::string& dossier
     state[e.path().string()] = v;
   }
   return state;
+}
+
+// What a shell command prints on its standard output (pdftotext, pdfinfo).
+inline std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
 }
 
 inline const std::string kExpectedCsv = readBytes(FRAC_CLASS_EXPECTED_CSV);

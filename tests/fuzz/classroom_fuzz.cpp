@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classroom/classroom.h"
+#include "players/playerfile.h"
 
 namespace {
 
@@ -26,10 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   frac::PlayerRecord p = frac::playerFromBytes("x,\"y\"", bytes);
   require(p.judged() + p.damaged() == static_cast<int>(p.lines.size()), "lines counted twice");
   require(p.passed() <= p.judged(), "more passes than judged lines");
-  for (const frac::HistoryLine& l : p.lines) {
-    require(!l.raw.empty(), "an empty line kept as a result");
+  // The results lines as the players' own reader splits the file, empty ones left out.
+  std::vector<std::string> results;
+  const std::vector<std::string> all = frac::splitLines(bytes);
+  for (std::size_t i = 3; i < all.size(); ++i)
+    if (!all[i].empty()) results.push_back(all[i]);
+  require(results.size() == p.lines.size(), "not one record per non-empty results line");
+  for (std::size_t k = 0; k < p.lines.size(); ++k) {
+    const frac::HistoryLine& l = p.lines[k];
+    require(l.parsed ? l.raw.empty() : l.raw == results[k], "a line kept other than it was");
     if (!l.parsed) continue;
-    const frac::ResultsLine& r = *l.parsed;
+    const frac::HistoryFields& r = *l.parsed;
     require(
         g_date_valid_dmy(static_cast<GDateDay>(r.date.day), static_cast<GDateMonth>(r.date.month),
                          static_cast<GDateYear>(r.date.year)),
@@ -37,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(r.date.year >= 2000 && r.date.year <= 2099, "a year outside 20yy");
     require(r.niveau >= 0 && r.points >= 0 && !r.activite.empty(), "fields out of range");
     // Parsing is a function of the line alone.
-    auto again = frac::parseResultsLine(l.raw);
+    auto again = frac::parseResultsLine(results[k]);
     require(again && again->points == r.points && again->activite == r.activite,
             "the same line parsed two ways");
   }

@@ -63,8 +63,8 @@ def run(proc, dossier):
     table = players.queryTable()
     check(table.nRows == 5, "players' table has %d rows" % table.nRows)
     headers = [table.getColumnDescription(c) for c in range(table.nColumns)]
-    for title in ["Joueur", "Niveau", "Joués", "Réussis", "Dernier jour", "Points",
-                  "Points au fil des niveaux", "Remarque"]:
+    for title in ["Joueur", "Niveau", "À aider", "Joués", "Réussis", "Dernier jour", "Points",
+                  "Moyenne", "Points au fil des niveaux", "Remarque"]:
         check(title in headers, "no column %r (found %s)" % (title, headers))
 
     def cell_text(cell):
@@ -92,7 +92,8 @@ def run(proc, dossier):
         return None
 
     caption = wait_for(detail, "the history caption", deadline=10)
-    check(caption == 'Historique de Bruno, "le grand" : niveau 7, 2 niveaux joués, 1 réussi.',
+    check(caption == 'Historique de Bruno, "le grand" : niveau 7, 2 niveaux joués, 1 réussi, '
+                  'moyenne 7,5 points.',
           "history caption %r" % caption)
 
 

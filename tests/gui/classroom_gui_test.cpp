@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -185,11 +186,12 @@ TEST_F(ClassOnScreen, SelectingARowShowsTheHistory) {
   pressRow(*w->Joueurs, 2);
   ASSERT_TRUE(w->Joueurs->Selected());
   EXPECT_EQ(w->classe().players[*w->Joueurs->Selected()].name, C);
-  EXPECT_EQ(w->Detail->Caption(), "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
+  const std::string caption =
+      "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi, moyenne 6,5 points.";
+  EXPECT_EQ(w->Detail->Caption(), caption);
   GtkWidget* detail = backend.widgetOf(*w->Detail);
   ASSERT_TRUE(detail);
-  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(detail)),
-               "Historique de Chloé : niveau 2, 2 niveaux joués, 1 réussi.");
+  EXPECT_EQ(gtk_label_get_text(GTK_LABEL(detail)), caption);
   EXPECT_EQ(shownTexts(*w->Historique, 2), (std::vector<std::string>{"10", "3", "", ""}));
   EXPECT_EQ(shownTexts(*w->Historique, 4)[2],
             "Ligne abîmée : 14-12-24 -> Niveau 2, \"coupé\" : 5 points");
@@ -240,6 +242,18 @@ TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
       g_object_get(d, "title", &title, nullptr);
       watch.seen.push_back(title ? title : "");
       g_free(title);
+      // It opens in the documents folder, offering the French spreadsheet's kind first.
+      gchar* opened = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+      watch.seen.push_back(opened ? opened : "");
+      g_free(opened);
+      GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(d));
+      ASSERT_TRUE(extra && GTK_IS_BOX(extra));
+      GList* parts = gtk_container_get_children(GTK_CONTAINER(extra));
+      GtkWidget* kinds = GTK_WIDGET(g_list_last(parts)->data);
+      g_list_free(parts);
+      ASSERT_TRUE(GTK_IS_COMBO_BOX(kinds));
+      EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(kinds)), 0);
+      gtk_combo_box_set_active(GTK_COMBO_BOX(kinds), TClasse::ResultatsStandard);
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder.c_str());
       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "résultats.csv");
       settle();
@@ -270,14 +284,96 @@ TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
   GtkWidget* button = backend.widgetOf(*w->Exporter);
   ASSERT_TRUE(button);
   pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
-  EXPECT_TRUE(waitFor([&] { return watch.seen.size() == 2 && backend.openDialogs().empty(); }));
+  EXPECT_TRUE(waitFor([&] { return watch.seen.size() == 3 && backend.openDialogs().empty(); }));
   g_source_remove(source);
   const std::string path = folder + "/résultats.csv";
-  ASSERT_EQ(watch.seen.size(), 2u);
+  ASSERT_EQ(watch.seen.size(), 3u);
   EXPECT_EQ(watch.seen[0], "Exporter les résultats de la classe");
-  EXPECT_EQ(watch.seen[1],
+  EXPECT_EQ(watch.seen[1], documentsFolder());
+  EXPECT_EQ(watch.seen[2],
             "Exporté : 9 lignes dans " + path + ".\n1 fichier illisible n'a pas été exporté.");
   EXPECT_EQ(testing::readBytes(path), testing::kExpectedCsv);
+}
+
+// The window resized by the window manager: the table and the history follow, the buttons keep
+// to the right edge; then smaller again (nothing keeps it from shrinking back).
+TEST_F(ClassOnScreen, ResizeFollowsTheWindow) {
+  EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(window())));
+  auto tableWidth = [&] { return backend.widgetOf(*w->Joueurs)->allocation.width; };
+  EXPECT_EQ(tableWidth(), 980);
+  gtk_window_resize(GTK_WINDOW(window()), 1400, 900);
+  EXPECT_TRUE(waitFor([&] { return w->Width() == 1400 && tableWidth() == 1380; }))
+      << w->Width() << " " << tableWidth();
+  GtkWidget* niveau = backend.widgetOf(*w->Niveau);
+  gint x = 0, y = 0;
+  gtk_widget_translate_coordinates(niveau, window(), 0, 0, &x, &y);
+  EXPECT_EQ(x + niveau->allocation.width, 1390);
+  snapshot().save("classe-resized.png");
+  gtk_window_resize(GTK_WINDOW(window()), 900, 520);
+  EXPECT_TRUE(waitFor([&] { return w->Width() == 900 && tableWidth() == 880; }))
+      << w->Width() << " " << tableWidth();
+  EXPECT_EQ(w->Height(), 520);
+}
+
+// A management action for real: "Retirer…" on the selected child, its question answered with a
+// press on OK, then the message saying where the file went; the row is gone.
+TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
+  pressRow(*w->Joueurs, 4);  // Zélie
+  std::vector<std::string> seen;
+  std::function<void()> step = [&] {
+    const auto& open = backend.openDialogs();
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (g_object_get_data(G_OBJECT(d), "answered") || !gtk_widget_get_mapped(d)) return;
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    gchar* text = nullptr;
+    g_object_get(d, "text", &text, nullptr);
+    seen.push_back(text ? text : "");
+    g_free(text);
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (!ok) return;
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(ok, d, ok->allocation.width / 2, ok->allocation.height / 2, &x,
+                                     &y);
+    for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
+  };
+  guint source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return TRUE;
+      },
+      &step);
+  GtkWidget* button = backend.widgetOf(*w->Retirer);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return seen.size() == 2 && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rfind("Retirer Zélie de la classe ?", 0), 0u) << seen[0];
+  const std::string to = fx.dossier() + "Archives/Retirés/Zélie";
+  EXPECT_EQ(seen[1], "Zélie est retiré de la classe ; son fichier est " + to + ".");
+  EXPECT_TRUE(std::filesystem::exists(to));
+  EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y}));
+  before = folderState(fx.dossier());  // the one change asked for
+}
+
+// "Imprimer…" through GTK's printing, sent to a PDF file: a page for the class and one per
+// readable child, their names in the text.
+TEST_F(ClassOnScreen, PrintToAPdfFile) {
+  const std::string pdf = fx.dir.path() + "/impression.pdf";
+  backend.printToFile = pdf;
+  GtkWidget* button = backend.widgetOf(*w->Imprimer);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(pdf); }));
+  settle();
+  const std::string bytes = testing::readBytes(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  const std::string text = testing::commandOutput("pdftotext -layout '" + pdf + "' -");
+  for (const std::string& name : {A, B, C, Z, std::string("Tableau de la classe")})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  // The class and four readable children: five pages, as the form feeds between them say.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 5) << text;
 }
 }  // namespace
 }  // namespace frac

@@ -73,6 +73,7 @@ apt-get -s -q install "$(realpath "$deb")" >"$work/apt.log" 2>&1 ||
 expected="-rwxr-xr-x root/root ./usr/bin/fractions
 -rwxr-xr-x root/root ./usr/libexec/fractions/fractions-menu
 -rw-r--r-- root/root ./usr/share/applications/$id.desktop
+-rw-r--r-- root/root ./usr/share/applications/$id.classe.desktop
 -rw-r--r-- root/root ./usr/share/doc/fractions/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/fractions/copyright"
 for s in $sizes; do
@@ -111,6 +112,11 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -q "^Comment=.*fractions" "$desktop" || fail "no French comment"
 [ "$(key Categories)" = "Education;Math;" ] || fail "Categories: $(key Categories)"
 [ "$(key Icon)" = "$id" ] || fail "Icon: $(key Icon)"
+# The teacher's entry: the same launcher, opening the class's window.
+teacher="$root/usr/share/applications/$id.classe.desktop"
+desktop-file-validate "$teacher" || fail "desktop-file-validate (teacher's entry)"
+grep -qx "Exec=/usr/libexec/fractions/fractions-menu --classe" "$teacher" ||
+  fail "teacher's entry: $(grep ^Exec= "$teacher")"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
   { fail "appstreamcli validate:"; cat "$work/as.log" >&2; }
 metainfo="$root/usr/share/metainfo/$id.metainfo.xml"

@@ -1084,6 +1084,12 @@ void GtkBackend::updateFocusChain(Container& cont) {
   g_list_free(chain);
 }
 
+namespace {
+void onClientAllocate(GtkWidget*, GtkAllocation* a, gpointer data) {
+  static_cast<Form*>(data)->userResized(a->width, a->height);
+}
+}  // namespace
+
 void GtkBackend::showForm(Form& f) {
   if (GtkWidget* existing = windowOf(f)) {
     gtk_window_present(GTK_WINDOW(existing));
@@ -1092,7 +1098,7 @@ void GtkBackend::showForm(Form& f) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   windows_[&f] = window;
   gtk_window_set_decorated(GTK_WINDOW(window), !f.borderless);
-  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_resizable(GTK_WINDOW(window), f.resizable);
   if (f.centred) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   g_signal_connect(window, "delete-event", G_CALLBACK(onWindowDelete), &f);
   g_signal_connect(window, "key-press-event", G_CALLBACK(onWindowKey), &f);
@@ -1110,7 +1116,15 @@ void GtkBackend::showForm(Form& f) {
   GtkWidget* client = gtk_fixed_new();
   auto peer = std::make_unique<FormPeer>(*this, f, client, window);
   gtk_box_pack_start(GTK_BOX(vbox), client, TRUE, TRUE, 0);
-  gtk_widget_set_size_request(client, f.Width(), f.Height() - menuHeight);
+  if (f.resizable) {
+    // The client area's request is the smallest size (a fixed container would otherwise ask
+    // for the extent of its children, and the window could grow but never shrink again).
+    gtk_widget_set_size_request(client, f.minimumSize.width, f.minimumSize.height);
+    gtk_window_set_default_size(GTK_WINDOW(window), f.Width(), f.Height());
+    g_signal_connect(client, "size-allocate", G_CALLBACK(onClientAllocate), &f);
+  } else {
+    gtk_widget_set_size_request(client, f.Width(), f.Height() - menuHeight);
+  }
   FormPeer* raw = peer.get();
   f.attachPeer(std::move(peer));
   raw->changed(Change::Color);

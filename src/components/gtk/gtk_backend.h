@@ -50,8 +50,13 @@ class GtkBackend : public Backend {
   void run() override;
   void quit() override;
   Size screenSize() const override;
-  std::optional<std::string> chooseSaveFile(const std::string& title,
-                                            const std::string& suggestedName) override;
+  std::optional<SaveChoice> chooseSaveFile(const SaveRequest& request) override;
+  bool confirm(const std::string& text) override;
+  std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                     const std::string& initial) override;
+  bool print(const PrintJob& job) override;
+  // Where print() sends its pages instead of a printer, without a dialog: a PDF file (tests).
+  std::string printToFile;
   PangoContext* textContext() override;
   bool measureOnDemand() const override { return true; }
   // A notification object that shows (gtk_announce.cpp).
@@ -103,6 +108,7 @@ class GtkBackend : public Backend {
   bool showingForm_ = false;
   guint hiddenIdle_ = 0;
   void finishForm(Form& f);
+  GtkWidget* topWindow() const;
 };
 
 }  // namespace frac

@@ -76,9 +76,17 @@ class TablePeer : public Peer {
       GtkCellRenderer* r =
           c.picture ? gtk_cell_renderer_pixbuf_new() : gtk_cell_renderer_text_new();
       if (c.sort == SortKind::Number && !c.picture) g_object_set(r, "xalign", 1.0, nullptr);
-      GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
-          displayText(c.title).c_str(), r, c.picture ? "pixbuf" : "text", static_cast<gint>(i),
-          nullptr);
+      GtkTreeViewColumn* col = gtk_tree_view_column_new();
+      gtk_tree_view_column_set_title(col, displayText(c.title).c_str());
+      gtk_tree_view_column_pack_start(col, r, TRUE);
+      if (c.picture) {
+        // Drawn when the row is first shown, not when it is stored.
+        pictures_.push_back(std::make_unique<PictureColumn>(PictureColumn{this, i, {}}));
+        gtk_tree_view_column_set_cell_data_func(col, r, pictureData, pictures_.back().get(),
+                                                nullptr);
+      } else {
+        gtk_tree_view_column_add_attribute(col, r, "text", static_cast<gint>(i));
+      }
       if (c.picture) {
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
         g_object_set(r, "xalign", 0.0, nullptr);
@@ -86,7 +94,11 @@ class TablePeer : public Peer {
         gtk_tree_view_column_pack_start(col, text, FALSE);
         gtk_tree_view_column_add_attribute(col, text, "text", pictureText_[i]);
       }
-      gtk_tree_view_column_set_min_width(col, c.width);
+      // Fixed widths and one row height: the view measures and draws only the rows on screen,
+      // whatever the number of rows.
+      gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+      gtk_tree_view_column_set_fixed_width(col, c.width);
+      gtk_tree_view_column_set_expand(col, i + 1 == cols.size());
       gtk_tree_view_column_set_resizable(col, TRUE);
       gtk_tree_view_column_set_sort_column_id(col, static_cast<gint>(i));
       gtk_tree_view_append_column(GTK_TREE_VIEW(view_), col);
@@ -95,6 +107,7 @@ class TablePeer : public Peer {
       gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store_), static_cast<gint>(i), compareIters,
                                       sortData_.back().get(), nullptr);
     }
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view_), TRUE);
     outer_ = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer_), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
@@ -110,6 +123,7 @@ class TablePeer : public Peer {
     g_signal_connect(store_, "sort-column-changed", G_CALLBACK(onSortChanged), this);
   }
   ~TablePeer() override {
+    forgetPictures();
     be_.forgetWidget(t_);
     if (store_) {
       g_signal_handlers_disconnect_by_data(store_, this);
@@ -175,18 +189,15 @@ class TablePeer : public Peer {
     gtk_tree_sortable_set_sort_column_id(
         GTK_TREE_SORTABLE(store_), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
     gtk_list_store_clear(store_);
+    forgetPictures();
     const auto& rows = t_.Rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
       GtkTreeIter it;
       gtk_list_store_append(store_, &it);
       for (std::size_t c = 0; c < t_.Columns().size(); ++c) {
         if (t_.Columns()[c].picture) {
-          cairo_surface_t* s = t_.cellPicture(r, c);
-          GdkPixbuf* pb = pixbufOfSurface(s);
-          cairo_surface_destroy(s);
-          gtk_list_store_set(store_, &it, static_cast<gint>(c), pb, pictureText_[c],
-                             displayText(rows[r][c].text).c_str(), -1);
-          g_object_unref(pb);
+          gtk_list_store_set(store_, &it, pictureText_[c], displayText(rows[r][c].text).c_str(),
+                             -1);
         } else {
           gtk_list_store_set(store_, &it, static_cast<gint>(c),
                              displayText(rows[r][c].text).c_str(), -1);
@@ -226,6 +237,40 @@ class TablePeer : public Peer {
     }
   }
 
+  struct PictureColumn {
+    TablePeer* peer;
+    std::size_t column;
+    std::vector<GdkPixbuf*> drawn;  // by row, made on first use
+  };
+
+  void forgetPictures() {
+    for (auto& p : pictures_) {
+      for (GdkPixbuf* pb : p->drawn)
+        if (pb) g_object_unref(pb);
+      p->drawn.clear();
+    }
+  }
+
+  static void pictureData(GtkTreeViewColumn*, GtkCellRenderer* renderer, GtkTreeModel* model,
+                          GtkTreeIter* it, gpointer data) {
+    auto* p = static_cast<PictureColumn*>(data);
+    gint index = -1;
+    gtk_tree_model_get(model, it, p->peer->indexColumn_, &index, -1);
+    const auto& rows = p->peer->t_.Rows();
+    GdkPixbuf* pb = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {
+      const auto row = static_cast<std::size_t>(index);
+      if (p->drawn.size() < rows.size()) p->drawn.resize(rows.size(), nullptr);
+      if (!p->drawn[row]) {
+        cairo_surface_t* s = p->peer->t_.cellPicture(row, p->column);
+        p->drawn[row] = pixbufOfSurface(s);
+        cairo_surface_destroy(s);
+      }
+      pb = p->drawn[row];
+    }
+    g_object_set(renderer, "pixbuf", pb, nullptr);
+  }
+
   static void onSelectionChanged(GtkTreeSelection* sel, gpointer data) {
     auto* self = static_cast<TablePeer*>(data);
     if (self->pushing_) return;
@@ -258,6 +303,7 @@ class TablePeer : public Peer {
   std::map<std::size_t, int> pictureText_;  // table column -> store column of its text
   int pushing_ = 0;
   std::vector<std::unique_ptr<SortData>> sortData_;
+  std::vector<std::unique_ptr<PictureColumn>> pictures_;
 };
 
 }  // namespace
@@ -285,31 +331,6 @@ void GtkBackend::buildTable(Table& t, GtkWidget* parentFixed) {
   for (Change c : {Change::Bounds, Change::Font, Change::Items, Change::Other, Change::Enabled,
                    Change::Visible})
     raw->changed(c);
-}
-
-std::optional<std::string> GtkBackend::chooseSaveFile(const std::string& title,
-                                                      const std::string& suggestedName) {
-  GtkWidget* parent = nullptr;
-  for (auto& [form, window] : windows_)
-    if (gtk_widget_get_visible(window)) parent = window;
-  GtkWidget* d =
-      gtk_file_chooser_dialog_new(displayText(title).c_str(), parent ? GTK_WINDOW(parent) : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, "Annuler", GTK_RESPONSE_CANCEL,
-                                  "Enregistrer", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), displayText(suggestedName).c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
-  dialogs_.push_back(d);
-  std::optional<std::string> chosen;
-  if (!quitting_ && gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-      chosen = path;
-      g_free(path);
-    }
-  }
-  std::erase(dialogs_, d);
-  gtk_widget_destroy(d);
-  return chosen;
 }
 
 }  // namespace frac

@@ -13,3 +13,12 @@ bool HeadlessBackend::showError(const std::string& text) {
 }
 
 }  // namespace frac
+
+namespace frac {
+
+bool HeadlessBackend::print(const PrintJob& job) {
+  printed.push_back(job.name);
+  return printer ? printer(job) : true;
+}
+
+}  // namespace frac

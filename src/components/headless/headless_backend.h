@@ -21,12 +21,24 @@ class HeadlessBackend : public Backend {
   void run() override {}
   void quit() override { quitRequested = true; }
   Size screenSize() const override { return screen; }
-  // Records the question and gives saveAnswer.
-  std::optional<std::string> chooseSaveFile(const std::string& title,
-                                            const std::string& suggestedName) override {
-    saveQuestions.push_back(title + " | " + suggestedName);
-    return saveAnswer;
+  // Records the question and gives saveAnswer, of the kind saveKind.
+  std::optional<SaveChoice> chooseSaveFile(const SaveRequest& r) override {
+    saveQuestions.push_back(r.title + " | " + r.suggestedName);
+    saveRequests.push_back(r);
+    if (!saveAnswer) return std::nullopt;
+    return SaveChoice{*saveAnswer, saveKind};
   }
+  bool confirm(const std::string& text) override {
+    confirmations.push_back(text);
+    return confirmAnswer;
+  }
+  std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                     const std::string& initial) override {
+    textQuestions.push_back(title + " | " + prompt + " | " + initial);
+    return textAnswer;
+  }
+  // Draws every page of the job on the surface printSurface makes (none: not drawn).
+  bool print(const PrintJob& job) override;
 
   void announce(Form&, const std::string& text) override { announcements.push_back(text); }
 
@@ -40,6 +52,15 @@ class HeadlessBackend : public Backend {
   Size screen{1920, 1080};
   std::vector<std::string> saveQuestions;  // "title | suggested name" of each save dialog
   std::optional<std::string> saveAnswer;   // the path the user chooses (nothing: cancel)
+  std::size_t saveKind = 0;                // the kind of file the user chooses
+  std::vector<SaveRequest> saveRequests;
+  std::vector<std::string> confirmations;  // every question asked
+  bool confirmAnswer = true;
+  std::vector<std::string> textQuestions;  // "title | prompt | initial" of each
+  std::optional<std::string> textAnswer;
+  // Prints a job: its pages drawn on a cairo context of that size (the test makes a PDF).
+  std::function<bool(const PrintJob&)> printer;
+  std::vector<std::string> printed;  // names of the jobs printed
 };
 
 }  // namespace frac

@@ -1,0 +1,47 @@
+#pragma once
+// Changes the teacher makes to the class, each through the players' one locked writer
+// (updatePlayerFile), so that a child's program recording a result meanwhile keeps its line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "players/playerfile.h"
+
+namespace frac {
+
+// The lowest and highest level a teacher may set.
+inline constexpr std::int32_t kFirstLevel = 1;
+
+// The file's bytes with its level line set to niveau; the heading lines are made when the file
+// is too short to hold them, and every results line is kept. null (the file is gone) throws:
+// a player the teacher no longer sees is not made again.
+std::string withLevel(const std::string* current, std::int32_t niveau);
+
+// Sets the level of the player name of dossier (kFirstLevel to kLevelCount); throws
+// std::runtime_error with a French message.
+void setLevel(const std::string& dossier, const std::string& name, std::int32_t niveau);
+
+// The level a teacher typed ("4", " 4 "), or nothing when it is not a level one may set.
+std::optional<std::int32_t> typedLevel(const std::string& text);
+
+// The extra-time factor a teacher typed ("1,33", "1.5", "1"), or nothing outside 1 to 3.
+std::optional<double> typedFactor(const std::string& text);
+
+// Nothing is ever deleted: a removed player and a finished school year go to folders inside
+// the data folder that the roster never lists.
+std::string archiveFolder(const std::string& dossier);  // dossier + "Archives/"
+inline constexpr const char* kRemovedFolder = "Retirés";
+
+// Renames the player from to to (a name "Inscrire" would accept); the extra time follows.
+void renamePlayer(const std::string& dossier, const std::string& from, const std::string& to);
+// Moves the player's file to Archives/Retirés/ (as "NAME (2)" and so on when the name is
+// taken there); returns the path it now has.
+std::string removePlayer(const std::string& dossier, const std::string& name);
+// The archive's name of the school year a new year closes: "2025-2026" for any day of 2026
+// (from January to July the year under way, from August the one that ended in July).
+std::string schoolYear(const Date& today);
+// A new school year: every player file, and the extra-time settings, moved to
+// Archives/<school year>/; the roster is then empty. Returns how many players were moved.
+int newSchoolYear(const std::string& dossier, const Date& today);
+
+}  // namespace frac

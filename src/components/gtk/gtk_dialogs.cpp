@@ -1,0 +1,131 @@
+// The toolkit's own dialogs behind the backend's questions: saving a file (with its kind),
+// a confirmation, a line of text, and printing.
+#include <stdexcept>
+
+#include "components/gtk/gtk_backend.h"
+#include "components/text.h"
+
+namespace frac {
+
+GtkWidget* GtkBackend::topWindow() const {
+  GtkWidget* parent = nullptr;
+  for (auto& [form, window] : windows_)
+    if (gtk_widget_get_visible(window)) parent = window;
+  return parent;
+}
+
+std::optional<SaveChoice> GtkBackend::chooseSaveFile(const SaveRequest& r) {
+  GtkWidget* parent = topWindow();
+  GtkWidget* d = gtk_file_chooser_dialog_new(
+      displayText(r.title).c_str(), parent ? GTK_WINDOW(parent) : nullptr,
+      GTK_FILE_CHOOSER_ACTION_SAVE, "Annuler", GTK_RESPONSE_CANCEL, "Enregistrer",
+      GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
+  if (!r.folder.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), r.folder.c_str());
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), displayText(r.suggestedName).c_str());
+  GtkWidget* kinds = nullptr;
+  if (!r.kinds.empty()) {
+    GtkWidget* box = gtk_hbox_new(FALSE, 6);
+    gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Format :"), FALSE, FALSE, 0);
+    kinds = gtk_combo_box_new_text();
+    for (const std::string& k : r.kinds)
+      gtk_combo_box_append_text(GTK_COMBO_BOX(kinds), displayText(k).c_str());
+    gtk_combo_box_set_active(GTK_COMBO_BOX(kinds), 0);
+    gtk_box_pack_start(GTK_BOX(box), kinds, TRUE, TRUE, 0);
+    gtk_widget_show_all(box);
+    gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(d), box);
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+  dialogs_.push_back(d);
+  std::optional<SaveChoice> chosen;
+  if (!quitting_ && gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
+      const int k = kinds ? gtk_combo_box_get_active(GTK_COMBO_BOX(kinds)) : 0;
+      chosen = SaveChoice{path, static_cast<std::size_t>(k < 0 ? 0 : k)};
+      g_free(path);
+    }
+  }
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+  return chosen;
+}
+
+bool GtkBackend::confirm(const std::string& text) {
+  GtkWidget* parent = topWindow();
+  GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                                        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                        displayText(text).c_str());
+  gtk_dialog_add_button(GTK_DIALOG(d), "Annuler", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(d), "Confirmation");
+  dialogs_.push_back(d);
+  const gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+  return r == GTK_RESPONSE_OK;
+}
+
+std::optional<std::string> GtkBackend::askText(const std::string& title, const std::string& prompt,
+                                               const std::string& initial) {
+  GtkWidget* parent = topWindow();
+  GtkWidget* d = gtk_dialog_new_with_buttons(
+      displayText(title).c_str(), parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+      "Annuler", GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_OK, nullptr);
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  gtk_box_pack_start(GTK_BOX(area), gtk_label_new(displayText(prompt).c_str()), FALSE, FALSE, 6);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), displayText(initial).c_str());
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 6);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  gtk_widget_show_all(area);
+  dialogs_.push_back(d);
+  std::optional<std::string> text;
+  if (!quitting_ && gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK)
+    text = gtk_entry_get_text(GTK_ENTRY(entry));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+  return text;
+}
+
+namespace {
+void drawPage(GtkPrintOperation*, GtkPrintContext* context, gint page, gpointer data) {
+  const auto* job = static_cast<const PrintJob*>(data);
+  job->draw(gtk_print_context_get_cairo_context(context), page,
+            gtk_print_context_get_width(context), gtk_print_context_get_height(context));
+}
+}  // namespace
+
+bool GtkBackend::print(const PrintJob& job) {
+  GtkPrintOperation* op = gtk_print_operation_new();
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
+  gtk_paper_size_free(a4);
+  gtk_print_operation_set_default_page_setup(op, setup);
+  g_object_unref(setup);
+  gtk_print_operation_set_job_name(op, displayText(job.name).c_str());
+  gtk_print_operation_set_n_pages(op, job.pages);
+  gtk_print_operation_set_unit(op, GTK_UNIT_POINTS);
+  g_signal_connect(op, "draw-page", G_CALLBACK(drawPage), const_cast<PrintJob*>(&job));
+  GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
+  if (!printToFile.empty()) {
+    gtk_print_operation_set_export_filename(op, printToFile.c_str());
+    action = GTK_PRINT_OPERATION_ACTION_EXPORT;
+  }
+  GtkWidget* parent = topWindow();
+  GError* err = nullptr;
+  const GtkPrintOperationResult r =
+      quitting_ ? GTK_PRINT_OPERATION_RESULT_CANCEL
+                : gtk_print_operation_run(op, action, parent ? GTK_WINDOW(parent) : nullptr, &err);
+  g_object_unref(op);
+  if (r == GTK_PRINT_OPERATION_RESULT_ERROR) {
+    std::string why = err ? err->message : "erreur inconnue";
+    g_clear_error(&err);
+    throw std::runtime_error("L'impression n'a pas pu se faire : " + why + ".");
+  }
+  return r == GTK_PRINT_OPERATION_RESULT_APPLY;
+}
+
+}  // namespace frac
