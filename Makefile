@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 export JOBS
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtk2.0-dev libgmp-dev libspeechd-dev \
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
+  gettext libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
   fonts-dejavu-core fonts-liberation fonts-unfonts-core
 # The screen-reader test runs its own speech server: the espeak-ng module playing into ALSA's
 # "null" device through the server's ALSA plugin (no sound card or sound server needed).
@@ -23,7 +23,7 @@ TEST_PACKAGES := python3 xvfb xdotool x11-utils x11-xserver-utils imagemagick db
   speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins libasound2 \
   $(NETWORK_TEST_PACKAGES)
 
-.PHONY: run test bench deps test-deps build build-test format format-check fuzz clean
+.PHONY: run test bench deps test-deps build build-test format format-check fuzz clean pot po-check
 
 # Installs the Debian packages that are missing (a quick dpkg query when none is).
 deps:
@@ -40,7 +40,7 @@ build: deps
 
 run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); start it from a desktop session." >&2; exit 1; fi
-	@"$(ROOT)/build/fractions"
+	@FRACTIONS_LOCALEDIR="$(ROOT)/build/locale" "$(ROOT)/build/fractions"
 
 build-test: test-deps
 	@"$(ROOT)/tools/build.sh" build-test all -DCMAKE_BUILD_TYPE=Debug -DFRAC_WERROR=ON \
@@ -52,6 +52,14 @@ format-check: deps
 
 format: deps
 	@cd "$(ROOT)" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The translations: `make pot` makes po/fractions.pot again from the texts marked in the code
+# and brings every po/*.po up to it; `make po-check` checks them as `make test` does.
+pot: deps
+	@"$(ROOT)/tools/update-pot.sh"
+
+po-check: deps
+	@"$(ROOT)/tools/po-check.sh"
 
 fuzz: test-deps
 	@FUZZ_TIME=$${FUZZ_TIME:-10} "$(ROOT)/tools/fuzz.sh"

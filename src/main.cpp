@@ -14,6 +14,7 @@
 #include "classroom/class_window.h"
 #include "classroom/export.h"
 #include "components/gtk/gtk_backend.h"
+#include "components/i18n.h"
 #include "components/speech.h"
 #include "players/foldercheck.h"
 
@@ -21,10 +22,11 @@ int main(int argc, char** argv) {
   // The user's locale before anything else: the roster's order (collation) and the messages
   // are the same with or without a display.
   std::setlocale(LC_ALL, "");
+  frac::initTranslations();
   std::vector<std::string> args(argv, argv + argc);
   frac::OptionsResult parsed = frac::parseOptions(args, std::getenv("FRACTIONS_DOSSIER"));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "fractions : %s\nEssaie « fractions --help ».\n", parsed.error.c_str());
+    std::fprintf(stderr, _("fractions : %s\nEssaie « fractions --help ».\n"), parsed.error.c_str());
     return 2;
   }
   const frac::Options& options = parsed.options;
@@ -43,9 +45,10 @@ int main(int argc, char** argv) {
         {*options.csv, options.tableur ? frac::kCsvTableur : frac::kCsvStandard, options.parJoueur},
         stdout, stderr);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr,
-                 "fractions : impossible d'ouvrir l'écran (variable DISPLAY) ; lance le programme "
-                 "depuis une session graphique.\n");
+    std::fputs(_("fractions : impossible d'ouvrir l'écran (variable DISPLAY) ; lance le programme "
+                 "depuis une session graphique.\n"),
+               stderr);
+
     return 1;
   }
   frac::GtkBackend backend;

@@ -3,13 +3,14 @@
 #include "app/form2.h"
 #include "app/layout.h"
 #include "app/logo.h"
+#include "components/i18n.h"
 
 namespace frac {
 
 TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std::move(env)) {
   readAloud_ = env_.readAloud;
   setBounds({0, 0, 1167, 688});
-  setCaption("Titre");
+  setCaption(_("Titre"));
   setColor(0xFFAEF9);
   borderless = true;
   centred = true;
@@ -40,18 +41,18 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
     if (!parent) menu.push_back(m);
     return m;
   };
-  MenuItem3 = item("MenuItem3", "Fichier", nullptr, nullptr);
-  MenuItem5 = item("MenuItem5", "Niveau précédent", MenuItem3, &TForm1::MenuItem5Click);
-  MenuItem7 = item("MenuItem7", "Niveau suivant", MenuItem3, &TForm1::MenuItem7Click);
-  MenuItem6 = item("MenuItem6", "Changer de joueur", MenuItem3, &TForm1::MenuItem6Click);
-  MenuItem8 = item("MenuItem8", "Affichage", MenuItem3, nullptr);
+  MenuItem3 = item("MenuItem3", _("Fichier"), nullptr, nullptr);
+  MenuItem5 = item("MenuItem5", _("Niveau précédent"), MenuItem3, &TForm1::MenuItem5Click);
+  MenuItem7 = item("MenuItem7", _("Niveau suivant"), MenuItem3, &TForm1::MenuItem7Click);
+  MenuItem6 = item("MenuItem6", _("Changer de joueur"), MenuItem3, &TForm1::MenuItem6Click);
+  MenuItem8 = item("MenuItem8", _("Affichage"), MenuItem3, nullptr);
   MenuItem8->setEnabled(false);
-  MenuItem9 = item("MenuItem9", "Fond plein écran", MenuItem8, &TForm1::MenuItem9Click);
-  MenuItem10 = item("MenuItem10", "Déplaçable", MenuItem8, &TForm1::MenuItem10Click);
-  MenuVoix = item("MenuVoix", "Lecture à voix haute", MenuItem3, &TForm1::MenuVoixClick);
-  MenuItem4 = item("MenuItem4", "Quitter", MenuItem3, &TForm1::MenuItem4Click);
-  MenuItem1 = item("MenuItem1", "Information", nullptr, &TForm1::MenuItem1Click);
-  MenuItem2 = item("MenuItem2", "A propos ...", MenuItem1, &TForm1::MenuItem2Click);
+  MenuItem9 = item("MenuItem9", _("Fond plein écran"), MenuItem8, &TForm1::MenuItem9Click);
+  MenuItem10 = item("MenuItem10", _("Déplaçable"), MenuItem8, &TForm1::MenuItem10Click);
+  MenuVoix = item("MenuVoix", _("Lecture à voix haute"), MenuItem3, &TForm1::MenuVoixClick);
+  MenuItem4 = item("MenuItem4", _("Quitter"), MenuItem3, &TForm1::MenuItem4Click);
+  MenuItem1 = item("MenuItem1", _("Information"), nullptr, &TForm1::MenuItem1Click);
+  MenuItem2 = item("MenuItem2", _("A propos ..."), MenuItem1, &TForm1::MenuItem2Click);
 
   // F8 turns read-aloud mode on and off, as its menu entry does.
   OnKeyDown = [this](Component*, const std::string& key, bool& handled) {
@@ -135,8 +136,8 @@ void TForm1::FormCreate(Component*) {
   Toutdebut();
   app().Randomize();
   st.joueur = "null";
-  Label3->setCaption(
-      "Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
+  Label3->setCaption(std::string(_("Nombre de niveaux disponibles : 8")) + " \r" +
+                     _("Passage au niveau suivant : 10 points minimum."));
 }
 
 void TForm1::FormClose(Component*, CloseAction&) {

@@ -2,6 +2,7 @@
 // selecting and erasing. The pieces themselves are board/strips.h's.
 #include "app/form1.h"
 #include "board/strips.h"
+#include "components/i18n.h"
 #include "components/strtoint.h"
 
 namespace frac {
@@ -72,13 +73,15 @@ void TForm1::EuniteExit(Component*) {
 void TForm1::EuniteKeyPress(Component*, char32_t& key) {
   if (!(key == 8 || key == 13 || key == '.' || (key >= '0' && key <= '9'))) key = 0;
   const std::string& t = Eunite->Text();
-  if (t.empty() || t == "0" || t == "1") {
-    Lunite->setCaption("unité");
-    BitBtn6->setCaption("Bande unité");
-  } else {
-    Lunite->setCaption("unités");
-    BitBtn6->setCaption("Bandes unité");
+  // The words for one strip up to "1", for the count typed after (several when it is not yet
+  // a number), in the language's plural form for that count.
+  unsigned long count = 1;
+  if (!(t.empty() || t == "0" || t == "1")) {
+    count = std::strtoul(t.c_str(), nullptr, 10);
+    if (count < 2) count = 2;
   }
+  Lunite->setCaption(countForm("unité", "unités", count));
+  BitBtn6->setCaption(countForm("Bande unité", "Bandes unité", count));
 }
 
 void TForm1::invalidatePiece(std::uint32_t i) {
@@ -119,7 +122,7 @@ void TForm1::decouperShapes(int k) {
   // Refused before anything changes: past the budget the board would stop responding.
   const std::uint64_t grown = n + selectedCount(pieces, n) * static_cast<std::uint64_t>(k);
   if (grown > kMaxPieces) {
-    app().ShowMessage("Trop de morceaux !");
+    app().ShowMessage(_("Trop de morceaux !"));
     return;
   }
   pieces.reserve(grown);
@@ -171,7 +174,8 @@ void TForm1::BitEffacer2Click(Component*) {
 void TForm1::effaceQte(std::int32_t n) {
   const auto count = static_cast<std::uint32_t>(st.nbShapes);
   if (n > static_cast<std::int64_t>(visibleCount(pieces, count))) {
-    app().ShowMessage("Pas assez de morceaux !");
+    app().ShowMessage(_("Pas assez de morceaux !"));
+
     return;
   }
   if (n < 1) return;

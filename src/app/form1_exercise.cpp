@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "board/strips.h"
+#include "components/i18n.h"
 #include "exercise/exercises.h"
 #include "exercise/judge.h"
 #include "exercise/levels.h"
@@ -94,7 +95,7 @@ void TForm1::BitBtn5Click(Component*) {
   if (st.nbShapes != 0)
     verifier();
   else
-    app().ShowMessage("Tu n'as rien fait !");
+    app().ShowMessage(_("Tu n'as rien fait !"));
 }
 
 void TForm1::verifier() {
@@ -106,13 +107,13 @@ void TForm1::verifier() {
   if (correct) {
     st.points = st.points + 1;
     lescore(st.points);
-    app().ShowMessage("C'est bien !");
+    app().ShowMessage(_("C'est bien !"));
     announce(pointsWords(st.points) + ".");
     st.ex.attente = 0;
     Timer3->setInterval(100);
     Timer3->setEnabled(true);
   } else {
-    app().ShowMessage("Non !\r" + st.raison);
+    app().ShowMessage(std::string(_("Non !")) + "\r" + st.raison);
     Timer2->setInterval(Timer2->Interval() + 250);
     st.dejaVerifie = 0;
   }
@@ -137,7 +138,8 @@ void TForm1::Timer2Timer(Component*) {
     Timer2->setEnabled(false);
     Timer3->setEnabled(false);
     BitBtn5->setEnabled(false);
-    app().ShowMessage("C'est fini pour cette fois.");
+    app().ShowMessage(_("C'est fini pour cette fois."));
+
     Fini->setVisible(true);
     detruireTout();
     effacerSelec();

@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "board/keyboard.h"
 #include "board/words.h"
+#include "components/i18n.h"
 
 namespace frac {
 
@@ -14,7 +15,7 @@ namespace frac {
 class BoardItems : public SurfaceItems {
  public:
   explicit BoardItems(TForm1& f) : f_(f) {}
-  std::string surfaceName() const override { return "bandes unité"; }
+  std::string surfaceName() const override { return _("bandes unité"); }
   std::vector<SurfaceItem> items() const override {
     const std::vector<std::uint32_t> order = readingOrder(f_.pieces);
     std::vector<SurfaceItem> out;
@@ -28,7 +29,8 @@ class BoardItems : public SurfaceItems {
       out.push_back({.key = i,
                      .box = p.rect(),
                      .name = w->second,
-                     .description = "bande " + std::to_string(p.strip),
+                     .description = formatText(_("bande %u"), unsigned{p.strip}),
+
                      .selected = p.selected});
     }
     return out;

@@ -2,6 +2,7 @@
 // gauge with the points over it, and judging a level (verdict and results line). What happens
 // on disk is players/roster.h's.
 #include "app/form1.h"
+#include "components/i18n.h"
 #include "exercise/levels.h"
 #include "players/names.h"
 #include "players/roster.h"
@@ -25,7 +26,7 @@ void showPlayer(TForm1& f, const PlayerView& v) {
 void TForm1::Toutdebut() {
   DirectoryListing listing = prepareRoster(env_.dossier);
   ComboBox1->ItemsClear();
-  ComboBox1->setText("Qui joue ?");
+  ComboBox1->setText(_("Qui joue ?"));
   for (const std::string& d : listing.directories) ListBox2->ItemsAdd(d);
   for (const std::string& p : listing.players) ComboBox1->ItemsAdd(p);
   ComboBox1->sortItems(sortRoster);
@@ -104,8 +105,8 @@ void TForm1::lescore(std::int32_t n) {
 void TForm1::sauveResultat() {
   if (st.points == 0) {
     // Nothing is recorded; the end panel must not tell a child who scored nothing "Tu passes".
-    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + std::to_string(st.niveau) +
-                       ".");
+    Label4->setCaption(std::string(_("Pas assez de points.")) + "\r" +
+                       formatText(_("Tu restes au niveau %d."), st.niveau));
     Label4->setLeft((Fini->Width() - Label4->Width()) / 2);
     return;
   }
@@ -128,10 +129,11 @@ void TForm1::sauveResultat() {
     return;
   }
   if (st.points > 9) {
-    Label4->setCaption("Bravo !\rTu passes au niveau " + std::to_string(st.niveau) + ".");
+    Label4->setCaption(std::string(_("Bravo !")) + "\r" +
+                       formatText(_("Tu passes au niveau %d."), st.niveau));
   } else {
-    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + std::to_string(st.niveau) +
-                       ".");
+    Label4->setCaption(std::string(_("Pas assez de points.")) + "\r" +
+                       formatText(_("Tu restes au niveau %d."), st.niveau));
   }
   Label4->setLeft((Fini->Width() - Label4->Width()) / 2);
   st.points = 0;

@@ -1,6 +1,7 @@
 // For a child who does not see the screen or reads with difficulty: where the keyboard focus
 // goes after each command, what screen readers are told, and read-aloud mode.
 #include "app/form1.h"
+#include "components/i18n.h"
 #include "exercise/levels.h"
 #include "exercise/spoken.h"
 
@@ -11,7 +12,7 @@ void TForm1::arriveOn(Screen s) {
     case Screen::Entry:
       // Out of the entry panel nothing may keep the focus: Space would act under it.
       ComboBox1->SetFocus();
-      announce("Qui joue ?");
+      announce(_("Qui joue ?"));
       break;
     case Screen::Level:
       commence->SetFocus();
@@ -30,8 +31,11 @@ void TForm1::arriveOn(Screen s) {
       const std::string verdict = spokenLine(Label4->Caption());
       announce(verdict);
       if (readAloud_ && env_.speaker)
-        env_.speaker->say(verdict + " " + BitBtn2->Caption() + ", " + BitBtn3->Caption() + " ou " +
-                          BitBtn4->Caption() + " ?");
+        // TRANSLATORS: read aloud at a level's end: the verdict, then the end panel's three
+        // buttons ("Continuer", "Autre joueur", "Quitter") as a question.
+        env_.speaker->say(formatText(_("%s %s, %s ou %s ?"), verdict.c_str(),
+                                     BitBtn2->Caption().c_str(), BitBtn3->Caption().c_str(),
+                                     BitBtn4->Caption().c_str()));
       break;
     }
   }
@@ -46,7 +50,7 @@ void TForm1::announce(std::string_view text, bool aloud) {
 
 void TForm1::setReadAloud(bool on) {
   readAloud_ = on;
-  const std::string words = on ? "Lecture à voix haute." : "Fin de la lecture à voix haute.";
+  const std::string words = on ? _("Lecture à voix haute.") : _("Fin de la lecture à voix haute.");
   Announce(words);
   if (env_.speaker) env_.speaker->say(words);
 }
@@ -57,7 +61,7 @@ void TForm1::MenuVoixClick(Component*) {
 
 void TForm1::gaugeWords() {
   gauge->setAccessibleName(pointsWords(st.points) + ". " + timeLeftWords(st.tempsEcoule));
-  gauge->setAccessibleDescription("Les points et le temps qui reste.");
+  gauge->setAccessibleDescription(_("Les points et le temps qui reste."));
 }
 
 void TForm1::timeStep() {
@@ -66,7 +70,7 @@ void TForm1::timeStep() {
 
 void TForm1::registrationTold(const std::string& nom) {
   // A refusal is a message box, which screen readers read as it opens.
-  announce(nom + " est inscrit.");
+  announce(formatText(_("%s est inscrit."), nom.c_str()));
 }
 
 }  // namespace frac

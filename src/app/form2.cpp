@@ -1,6 +1,7 @@
 #include "app/form2.h"
 
 #include "app/form1.h"
+#include "components/i18n.h"
 
 namespace frac {
 
@@ -14,7 +15,7 @@ TForm2::TForm2(Application& app, TForm1& form1) : Form(app, "Form2"), form1_(for
   disabledWindow = true;
   Button1 = make<Button>("Button1", this);
   Button1->setBounds({120, 153, 121, 25});
-  Button1->setCaption("Clic !");
+  Button1->setCaption(_("Clic !"));
   Button1->setTabOrder(0);
   Button1->OnClick = [this](Component* s) { Button1Click(s); };
   OnCreate = [this](Component* s) { FormCreate(s); };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/form1.h"
+#include "components/i18n.h"
 
 namespace frac {
 
@@ -21,6 +22,8 @@ constexpr FontStyle B = FontStyle::Bold;
 constexpr FontStyle R = FontStyle::Regular;
 const Pen kFramePen{clPurple, 2};
 
+// The captions are French and marked for the template; translated where they are put on their
+// controls. "unité" and "Bande unité" are marked once, as the plural texts of the strip count.
 // clang-format off
 const std::array<LayoutRow, 45>& rows() {
   static const std::array<LayoutRow, 45> table{{
@@ -30,7 +33,7 @@ const std::array<LayoutRow, 45>& rows() {
       {.name = "ShSelec", .kind = Kind::RoundShape, .box = {121, 580, 716, 59},
        .pen = kFramePen, .brush = {kPink, BrushStyle::Solid}},
       {.name = "Label1", .kind = Kind::Label, .box = {35, 19, 384, 25},
-       .text = "Travail sur le fractionnement. La consigne : ...", .color = 0xB2F8C5,
+       .text = N_("Travail sur le fractionnement. La consigne : ..."), .color = 0xB2F8C5,
        .font = unbatang(19), .opaque = true},
       {.name = "Ldivid", .kind = Kind::Label, .box = {53, 551, 13, 26}, .text = "1",
        .font = ubuntu(21)},
@@ -39,11 +42,11 @@ const std::array<LayoutRow, 45>& rows() {
        .font = ubuntu(21)},
       {.name = "Lunite", .kind = Kind::Label, .box = {1060, 61, 35, 18}, .text = "unité"},
       {.name = "LSelec", .kind = Kind::Label, .box = {138, 600, 105, 20},
-       .text = "Sélectionner :", .font = ubuntu(16, B, 0x05057E)},
+       .text = N_("Sélectionner :"), .font = ubuntu(16, B, 0x05057E)},
       {.name = "Shape1", .kind = Kind::RoundShape, .box = {121, 507, 716, 59},
        .pen = kFramePen, .brush = {kPink, BrushStyle::Solid}},
       {.name = "LBouts", .kind = Kind::Label, .box = {685, 590, 135, 17},
-       .text = "Nombre de morceaux", .font = ubuntu(13), .centred = true},
+       .text = N_("Nombre de morceaux"), .font = ubuntu(13), .centred = true},
       {.name = "EdEfface1", .kind = Kind::Edit, .box = {883, 582, 50, 27}, .text = "1",
        .color = clWhite, .tab = 16, .onExit = &TForm1::EdEfface1Exit,
        .onKeyPress = &TForm1::EdEfface1KeyPress, .centred = true, .maxLength = 3},
@@ -53,11 +56,11 @@ const std::array<LayoutRow, 45>& rows() {
        .color = clYellow, .font = ubuntu(16, B), .tab = 12, .onExit = &TForm1::EuniteExit,
        .onKeyPress = &TForm1::EuniteKeyPress, .centred = true, .maxLength = 3},
       {.name = "BitEffacer", .kind = Kind::BitBtn, .box = {487, 595, 170, 30},
-       .text = "Effacer la sélection", .color = 0x000DFF, .font = ubuntu(16, B), .tab = 11,
+       .text = N_("Effacer la sélection"), .color = 0x000DFF, .font = ubuntu(16, B), .tab = 11,
        .onClick = &TForm1::BitEffacerClick},
-      {.name = "BitAucun", .kind = Kind::BitBtn, .box = {335, 595, 75, 30}, .text = "Aucun",
+      {.name = "BitAucun", .kind = Kind::BitBtn, .box = {335, 595, 75, 30}, .text = N_("Aucun"),
        .color = 0x44A8F9, .font = ubuntu(16), .tab = 14, .onClick = &TForm1::BitAucunClick},
-      {.name = "BitTout", .kind = Kind::BitBtn, .box = {255, 595, 75, 30}, .text = "Tout",
+      {.name = "BitTout", .kind = Kind::BitBtn, .box = {255, 595, 75, 30}, .text = N_("Tout"),
        .color = 0x0026FF, .font = ubuntu(16, B, 0x045004), .tab = 13,
        .onClick = &TForm1::BitToutClick},
       {.name = "Panel2", .kind = Kind::Panel, .box = {1008, 560, 152, 70}, .color = clYellow,
@@ -69,69 +72,69 @@ const std::array<LayoutRow, 45>& rows() {
       {.name = "Entree", .kind = Kind::Panel, .box = {10, 10, 1150, 646}, .color = 0xFFDDDD,
        .tab = 1},
       {.name = "commence", .kind = Kind::BitBtn, .box = {142, 168, 214, 121},
-       .text = "Commencer", .color = clBlue, .font = ubuntu(32, R, clRed), .visible = false,
+       .text = N_("Commencer"), .color = clBlue, .font = ubuntu(32, R, clRed), .visible = false,
        .tab = 0, .onClick = &TForm1::commenceClick, .isDefault = true},
       {.name = "BitBtn6", .kind = Kind::BitBtn, .box = {1000, 11, 160, 33},
        .text = "Bande unité", .color = clYellow, .font = ubuntu(21, B), .enabled = false,
        .tab = 5, .onClick = &TForm1::BitBtn6Click},
-      {.name = "BitBtn7", .kind = Kind::BitBtn, .box = {140, 521, 125, 30}, .text = "Coupe en 2",
+      {.name = "BitBtn7", .kind = Kind::BitBtn, .box = {140, 521, 125, 30}, .text = N_("Coupe en 2"),
        .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 6,
        .onClick = &TForm1::BitBtn7Click},
-      {.name = "BitBtn8", .kind = Kind::BitBtn, .box = {279, 521, 125, 30}, .text = "Coupe en 3",
+      {.name = "BitBtn8", .kind = Kind::BitBtn, .box = {279, 521, 125, 30}, .text = N_("Coupe en 3"),
        .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 7,
        .onClick = &TForm1::BitBtn8Click},
-      {.name = "BitBtn9", .kind = Kind::BitBtn, .box = {419, 521, 125, 30}, .text = "Coupe en 5",
+      {.name = "BitBtn9", .kind = Kind::BitBtn, .box = {419, 521, 125, 30}, .text = N_("Coupe en 5"),
        .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 8,
        .onClick = &TForm1::BitBtn9Click},
       {.name = "BitBtn10", .kind = Kind::BitBtn, .box = {558, 521, 125, 30},
-       .text = "Coupe en 7", .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 9,
+       .text = N_("Coupe en 7"), .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 9,
        .onClick = &TForm1::BitBtn10Click},
       {.name = "BitBtn11", .kind = Kind::BitBtn, .box = {697, 521, 125, 30},
-       .text = "Coupe en 11", .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 10,
+       .text = N_("Coupe en 11"), .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 10,
        .onClick = &TForm1::BitBtn11Click},
       {.name = "BitEffacer2", .kind = Kind::BitBtn, .box = {872, 548, 75, 30},
-       .text = "Effacer : ", .color = 0x000DFF, .tab = 17,
+       .text = N_("Effacer : "), .color = 0x000DFF, .tab = 17,
        .onClick = &TForm1::BitEffacer2Click},
       // The two small panels.
       {.name = "BitBtn5", .kind = Kind::BitBtn, .parent = "Panel2", .box = {6, 10, 139, 51},
-       .text = "Vérifier", .font = unbatang(29, B, clFuchsia), .enabled = false, .tab = 0,
+       .text = N_("Vérifier"), .font = unbatang(29, B, clFuchsia), .enabled = false, .tab = 0,
        .onClick = &TForm1::BitBtn5Click},
       {.name = "gauge", .kind = Kind::Label, .parent = "Panel1", .box = {8, 5, 120, 343},
        .color = 0xAA10AA, .opaque = true, .fixedSize = true},
       // The end-of-level panel.
       {.name = "Label4", .kind = Kind::Label, .parent = "Fini", .box = {46, 224, 141, 41},
-       .text = "Tu passes", .font = unbatang(32, R, clRed)},
+       .text = N_("Tu passes"), .font = unbatang(32, R, clRed)},
       {.name = "BitBtn2", .kind = Kind::BitBtn, .parent = "Fini", .box = {116, 40, 198, 58},
-       .text = "Continuer", .font = unbatang(29, B), .tab = 0, .onClick = &TForm1::BitBtn2Click},
+       .text = N_("Continuer"), .font = unbatang(29, B), .tab = 0, .onClick = &TForm1::BitBtn2Click},
       {.name = "BitBtn3", .kind = Kind::BitBtn, .parent = "Fini", .box = {116, 147, 198, 54},
-       .text = "Autre joueur", .font = unbatang(24), .tab = 1, .onClick = &TForm1::BitBtn3Click},
+       .text = N_("Autre joueur"), .font = unbatang(24), .tab = 1, .onClick = &TForm1::BitBtn3Click},
       {.name = "BitBtn4", .kind = Kind::BitBtn, .parent = "Fini", .box = {152, 414, 142, 40},
-       .text = "Quitter", .font = unbatang(21), .tab = 2, .onClick = &TForm1::BitBtn4Click},
+       .text = N_("Quitter"), .font = unbatang(21), .tab = 2, .onClick = &TForm1::BitBtn4Click},
       // The entry panel.
       {.name = "Shape2", .kind = Kind::Shape, .parent = "Entree", .box = {14, 142, 504, 488},
        .pen = {clBlack, 1}, .brush = {0xFFDDF3, BrushStyle::Solid}},
       {.name = "Image2", .kind = Kind::Image, .parent = "Entree", .box = {3, 4, 126, 127}},
       {.name = "Label3", .kind = Kind::Label, .parent = "Entree", .box = {30, 563, 253, 21},
-       .text = "Nombre de niveaux disponibles : 8", .font = unbatang(16)},
+       .text = N_("Nombre de niveaux disponibles : 8"), .font = unbatang(16)},
       {.name = "Label2", .kind = Kind::Label, .parent = "Entree", .box = {149, 163, 236, 27},
-       .text = "Mode jeu autonome", .font = {"Sans", 21, B, clBlack}},
+       .text = N_("Mode jeu autonome"), .font = {"Sans", 21, B, clBlack}},
       {.name = "ComboBox1", .kind = Kind::ComboBox, .parent = "Entree",
-       .box = {97, 364, 340, 49}, .text = "Qui joue ?", .font = ubuntu(32, R, clPurple),
+       .box = {97, 364, 340, 49}, .text = N_("Qui joue ?"), .font = ubuntu(32, R, clPurple),
        .tab = 0, .onChange = &TForm1::ComboBox1Change},
       {.name = "BitBtn1", .kind = Kind::BitBtn, .parent = "Entree", .box = {185, 425, 164, 112},
-       .text = "Jouer", .color = 0xFFAEF9, .font = unbatang(48, R, 0x3A043A), .enabled = false,
+       .text = N_("Jouer"), .color = 0xFFAEF9, .font = unbatang(48, R, 0x3A043A), .enabled = false,
        .tab = 1, .onClick = &TForm1::BitBtn1Click},
       {.name = "Edit2", .kind = Kind::Edit, .parent = "Entree", .box = {97, 206, 340, 37},
-       .text = "Inscrire nouveau joueur ici.", .color = 0xFEF3FE, .font = unbatang(21),
+       .text = N_("Inscrire nouveau joueur ici."), .color = 0xFEF3FE, .font = unbatang(21),
        .tab = 2, .onDblClick = &TForm1::Edit2DblClick},
       {.name = "Button5", .kind = Kind::Button, .parent = "Entree", .box = {202, 253, 129, 50},
-       .text = "Inscrire", .font = ubuntu(21, B), .tab = 3, .onClick = &TForm1::Button5Click},
+       .text = N_("Inscrire"), .font = ubuntu(21, B), .tab = 3, .onClick = &TForm1::Button5Click},
       {.name = "ListBox1", .kind = Kind::ListBox, .parent = "Entree", .box = {535, 18, 583, 602},
        .color = 0xCFFFD0, .tab = 4},
       {.name = "ListBox2", .kind = Kind::ListBox, .parent = "Entree", .box = {467, 510, 100, 80},
        .visible = false, .tab = 5},
       {.name = "BitBtn12", .kind = Kind::BitBtn, .parent = "Entree", .box = {150, 20, 308, 94},
-       .text = "Mode apprentissage", .color = 0x62FDBF, .font = {"Sans", 21, B, 0x3706FD},
+       .text = N_("Mode apprentissage"), .color = 0x62FDBF, .font = {"Sans", 21, B, 0x3706FD},
        .tab = 6, .onClick = &TForm1::BitBtn12Click},
   }};
   return table;
@@ -215,10 +218,13 @@ void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
     c->setColor(row.color);
     c->setBounds(row.box);
     if (auto* l = dynamic_cast<Label*>(c)) l->setAutoSize(!row.fixedSize);
+    // The table keeps the French captions; each is put on its control in the language in use
+    // (an empty caption is not asked for: gettext would answer with the catalogue's header).
+    const char* text = *row.text ? _(row.text) : row.text;
     if (auto* m = dynamic_cast<Memo*>(c))
-      m->setLine(0, row.text);
+      m->setLine(0, text);
     else
-      c->setCaption(row.text);
+      c->setCaption(text);
     c->setVisible(row.visible);
     c->setEnabled(row.enabled);
     c->setTabOrder(row.tab);

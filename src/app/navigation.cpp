@@ -1,6 +1,7 @@
 // Moving between the entry panel, the working screen and the end-of-level panel, and the
 // menu commands.
 #include "app/form1.h"
+#include "components/i18n.h"
 
 namespace frac {
 
@@ -8,7 +9,7 @@ void TForm1::BitBtn1Click(Component*) {
   commence->setVisible(true);
   BitBtn5->setVisible(true);
   BitBtn6->setEnabled(false);
-  Label1->setCaption("Consigne.");
+  Label1->setCaption(_("Consigne."));
   if (playerFileExists(env_.dossier, st.joueur)) jouer();
   effacerSelec();
   if (!Entree->Visible()) arriveOn(Screen::Level);
@@ -51,7 +52,7 @@ void TForm1::BitBtn12Click(Component*) {
   commence->setVisible(false);
   BitBtn5->setVisible(false);
   BitBtn6->setEnabled(true);
-  Label1->setCaption("Mode apprentissage.");
+  Label1->setCaption(_("Mode apprentissage."));
   st.joueur = "null";
   arriveOn(Screen::Learning);
 }
@@ -116,8 +117,9 @@ void TForm1::MenuItem4Click(Component*) {
 void TForm1::MenuItem1Click(Component*) {}
 
 void TForm1::MenuItem2Click(Component*) {
-  app().ShowMessage("Ce logiciel vous est proposé par " + environment().author + "\r" +
-                    environment().contact);
+  app().ShowMessage(
+      formatText(_("Ce logiciel vous est proposé par %s"), environment().author.c_str()) + "\r" +
+      environment().contact);
 }
 
 }  // namespace frac

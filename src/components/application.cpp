@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "components/components.h"
+#include "components/i18n.h"
 #include "components/text.h"
 
 namespace frac {
@@ -56,7 +57,7 @@ void Application::dispatch(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
-    error = "Erreur inconnue : le programme a rencontré un problème qu'il ne sait pas nommer.";
+    error = _("Erreur inconnue : le programme a rencontré un problème qu'il ne sait pas nommer.");
   }
   ReportError(error);
 }

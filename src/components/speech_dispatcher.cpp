@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "components/i18n.h"
 #include "components/speech.h"
 
 namespace frac {
@@ -59,7 +60,8 @@ void speakLoop(const std::shared_ptr<SpeechDispatcher::Shared>& s) {
       std::free(error);
       // No server: this text is lost, the next one tries again.
       if (!conn) continue;
-      spd_set_language(conn, "fr");
+      // The voice of the language the texts are shown in.
+      spd_set_language(conn, uiLanguage().c_str());
     }
     if (spd_say(conn, SPD_MESSAGE, text.c_str()) < 0) {
       spd_close(conn);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 class InvalidInteger : public std::runtime_error {
@@ -17,9 +19,9 @@ class InvalidInteger : public std::runtime_error {
 
  private:
   static std::string message(std::string_view text) {
-    std::string m(1, '"');
-    m.append(text);
-    m.append("\" is an invalid integer");
+    // The text put in as it is, bytes that are not printable included.
+    std::string m = _("\"%s\" is an invalid integer");
+    if (const auto at = m.find("%s"); at != std::string::npos) m.replace(at, 2, text);
     return m;
   }
 };

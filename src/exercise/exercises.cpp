@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 namespace {
@@ -146,11 +148,11 @@ std::int32_t drawNumerator(ExerciseState& st, std::int32_t den, const RandomFn& 
 }
 
 std::string instructionAc1(std::int32_t n) {
-  return " Coupe une bande unité en " + std::to_string(n) + " morceaux identiques.";
+  return formatText(_(" Coupe une bande unité en %d morceaux identiques."), n);
 }
 
 std::string instructionAc2(std::int32_t a, std::int32_t b) {
-  return " Représente " + std::to_string(a) + " / " + std::to_string(b) + " de la bande unité.";
+  return formatText(_(" Représente %d / %d de la bande unité."), a, b);
 }
 
 }  // namespace frac

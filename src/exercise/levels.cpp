@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 namespace {
@@ -35,8 +37,8 @@ int playedLevel(int niveau) {
 }
 
 std::string levelTitle(const std::string& joueur, int niveau) {
-  return " Activités sur les fractions. Tu es " + joueur + " et tu joues au niveau " +
-         std::to_string(niveau) + ".";
+  return formatText(_(" Activités sur les fractions. Tu es %s et tu joues au niveau %d."),
+                    joueur.c_str(), niveau);
 }
 
 // Every denominator is a product of 2, 3, 5, 7 and 11, the cuts on offer, so each can be

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 namespace {
@@ -67,31 +69,32 @@ Summary summarize(std::span<const PieceRun> runs) {
 
 std::array<std::string, 9> summaryLines(const Summary& s, std::int32_t nbUnites) {
   std::array<std::string, 9> lines;
-  lines[1] = "Nombre de morceaux :" + std::to_string(s.nbMorceaux);
+  lines[1] = _("Nombre de morceaux :") + std::to_string(s.nbMorceaux);
   if (s.nbMorceaux == 0) return lines;
 
-  lines[2] = s.nbSortes <= 1 ? "Tous identiques !" : "Pas tous identiques !";
+  lines[2] = s.nbSortes <= 1 ? _("Tous identiques !") : _("Pas tous identiques !");
   // Each piece is rounded on its own, so the total can pass the strips laid out (seven
   // sevenths make 1.00002); the line then names the strip count instead.
   if (s.total > static_cast<std::int64_t>(nbUnites) * 100000) {
-    lines[3] = "Total : " + std::to_string(nbUnites);
+    lines[3] = _("Total : ") + std::to_string(nbUnites);
   } else {
-    lines[3] = "Total :" + writeTotal(s.total);
+    lines[3] = _("Total :") + writeTotal(s.total);
   }
   const std::string num = s.s.get_str();
   const std::string den = s.p.get_str();
-  lines[4] = "sommeDividents : " + num;
-  lines[5] = "ppcm : " + den;
-  lines[6] = "Fraction : " + num + " sur " + den;
-  lines[7] = "pgcd : " + s.g.get_str();
+  lines[4] = _("sommeDividents : ") + num;
+  lines[5] = _("ppcm : ") + den;
+  lines[6] = formatText(_("Fraction : %s sur %s"), num.c_str(), den.c_str());
+  lines[7] = _("pgcd : ") + s.g.get_str();
   const Integer reducedNum = s.s / s.g;
   const Integer reducedDen = s.p / s.g;
-  lines[8] = "Fraction réduite : " + reducedNum.get_str() + " sur " + reducedDen.get_str();
+  lines[8] = formatText(_("Fraction réduite : %s sur %s"), reducedNum.get_str().c_str(),
+                        reducedDen.get_str().c_str());
   return lines;
 }
 
 std::string piecesCaption(std::uint64_t nbMorceaux) {
-  return "Nombre de morceaux\r" + std::to_string(nbMorceaux);
+  return std::string(_("Nombre de morceaux")) + "\r" + std::to_string(nbMorceaux);
 }
 
 }  // namespace frac

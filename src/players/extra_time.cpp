@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/i18n.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -50,8 +51,9 @@ std::map<std::string, double> extraTimesFromBytes(const std::string& bytes) {
 
 std::string withExtraTime(const std::string* current, const std::string& name, double factor) {
   if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
-    throw IoError("", "ce nom n'est pas lisible (UTF-8)", EINVAL);
-  if (!valid(factor)) throw IoError("", "le facteur doit aller de 1 à 3", EINVAL);
+    throw IoError("", _("ce nom n'est pas lisible (UTF-8)"), EINVAL);
+  if (!valid(factor)) throw IoError("", _("le facteur doit aller de 1 à 3"), EINVAL);
+
   std::map<std::string, double> all = current ? extraTimesFromBytes(*current) : decltype(all){};
   if (factor == 1.0)
     all.erase(name);

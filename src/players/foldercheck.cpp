@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+#include "components/i18n.h"
 #include "players/lockfile.h"
 #include "players/network_causes.h"
 #include "players/playerfile.h"
@@ -38,21 +39,22 @@ class Checker {
  public:
   explicit Checker(FolderCheckReport& r) : r_(r) {}
 
-  void add(std::string what, int err, std::string meaningOk, std::string meaningNot, bool needed) {
+  // The texts come marked N_() and are put in the report in the reader's language.
+  void add(const char* what, int err, const char* meaningOk, const char* meaningNot, bool needed) {
     FolderCheckItem item;
-    item.what = std::move(what);
+    item.what = _(what);
     item.works = err == 0;
     if (err != 0) item.detail = causeOf(err);
-    item.meaning = std::move(err == 0 ? meaningOk : meaningNot);
+    item.meaning = _(err == 0 ? meaningOk : meaningNot);
     item.needed = needed;
     r_.items.push_back(std::move(item));
   }
   // An expected refusal: works when the system answered with `expected`.
-  void addRefusal(std::string what, int err, int expected, std::string meaningOk,
-                  std::string meaningNot, bool needed) {
-    add(std::move(what), err == expected ? 0 : (err == 0 ? EEXIST : err), std::move(meaningOk),
-        std::move(meaningNot), needed);
-    if (err == 0) r_.items.back().detail = "l'opération a réussi alors qu'elle devait être refusée";
+  void addRefusal(const char* what, int err, int expected, const char* meaningOk,
+                  const char* meaningNot, bool needed) {
+    add(what, err == expected ? 0 : (err == 0 ? EEXIST : err), meaningOk, meaningNot, needed);
+    if (err == 0)
+      r_.items.back().detail = _("l'opération a réussi alors qu'elle devait être refusée");
   }
 
  private:
@@ -75,17 +77,18 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
 
   makeDataDirectory(dossier);
   int err = createFile(one, "premier contenu\n");
-  c.add("créer un fichier et l'écrire jusque sur le disque", err,
-        "les inscriptions et les enregistrements peuvent écrire leurs fichiers",
-        "le programme ne pourra ni inscrire ni enregistrer un résultat dans ce dossier", true);
+  c.add(N_("créer un fichier et l'écrire jusque sur le disque"), err,
+        N_("les inscriptions et les enregistrements peuvent écrire leurs fichiers"),
+        N_("le programme ne pourra ni inscrire ni enregistrer un résultat dans ce dossier"), true);
   if (err != 0) return r;
 
-  c.addRefusal("création exclusive d'un nom déjà pris (refusée)", createFile(one, "x"), EEXIST,
-               "le serveur décide seul qui crée un nom : le verrou du programme tient entre les "
-               "postes",
-               "deux postes peuvent croire créer le même fichier : le verrou du programme ne tient "
-               "pas entre les postes",
-               true);
+  c.addRefusal(
+      N_("création exclusive d'un nom déjà pris (refusée)"), createFile(one, "x"), EEXIST,
+      N_("le serveur décide seul qui crée un nom : le verrou du programme tient entre les "
+         "postes"),
+      N_("deux postes peuvent croire créer le même fichier : le verrou du programme ne tient "
+         "pas entre les postes"),
+      true);
 
   err = createFile(two, "deuxième contenu\n");
   int renameNoReplace =
@@ -93,23 +96,25 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
                : (::renameat2(AT_FDCWD, two.c_str(), AT_FDCWD, one.c_str(), RENAME_NOREPLACE) == 0
                       ? 0
                       : errno);
-  c.addRefusal("publier sans remplacer (renameat2 RENAME_NOREPLACE) sur un nom pris",
-               renameNoReplace, EEXIST, "une inscription ne peut jamais écraser un joueur",
-               "une inscription publie autrement (lien, ou sous le verrou du programme)", false);
+  c.addRefusal(N_("publier sans remplacer (renameat2 RENAME_NOREPLACE) sur un nom pris"),
+               renameNoReplace, EEXIST, N_("une inscription ne peut jamais écraser un joueur"),
+               N_("une inscription publie autrement (lien, ou sous le verrou du programme)"),
+               false);
   if (renameNoReplace == 0) (void)createFile(two, "deuxième contenu\n");
 
   const int linked = ::link(two.c_str(), three.c_str()) == 0 ? 0 : errno;
-  c.add("lien entre deux noms (link)", linked,
-        "le verrou du programme se prend par un lien, à la manière des dossiers NFS",
-        "le verrou du programme se prend par la création d'un dossier (c'est le cas de SMB) ; "
-        "rien ne se perd",
+  c.add(N_("lien entre deux noms (link)"), linked,
+        N_("le verrou du programme se prend par un lien, à la manière des dossiers NFS"),
+        N_("le verrou du programme se prend par la création d'un dossier (c'est le cas de SMB) ; "
+           "rien ne se perd"),
         false);
   ::unlink(three.c_str());
 
   err = ::rename(two.c_str(), one.c_str()) == 0 ? 0 : errno;
-  c.add("remplacer un fichier fermé (rename)", err,
-        "un enregistrement remplace le fichier du joueur d'un seul coup : jamais à moitié écrit",
-        "aucun résultat ne pourra être enregistré dans ce dossier", true);
+  c.add(
+      N_("remplacer un fichier fermé (rename)"), err,
+      N_("un enregistrement remplace le fichier du joueur d'un seul coup : jamais à moitié écrit"),
+      N_("aucun résultat ne pourra être enregistré dans ce dossier"), true);
 
   (void)createFile(two, "troisième contenu\n");
   {
@@ -117,9 +122,9 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     err = ::rename(two.c_str(), one.c_str()) == 0 ? 0 : errno;
     if (held >= 0) ::close(held);
   }
-  c.add("remplacer un fichier que ce poste tient ouvert", err, "rien de particulier",
-        "le programme ferme le fichier avant de le remplacer (c'est le cas de SMB) ; rien ne se "
-        "perd",
+  c.add(N_("remplacer un fichier que ce poste tient ouvert"), err, N_("rien de particulier"),
+        N_("le programme ferme le fichier avant de le remplacer (c'est le cas de SMB) ; rien ne se "
+           "perd"),
         false);
   if (err != 0) (void)::rename(two.c_str(), one.c_str());
 
@@ -133,10 +138,10 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     err = fd < 0 ? errno : (::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno);
     if (fd >= 0) ::close(fd);
   }
-  c.add("verrou d'octets (fcntl)", err,
-        "les copies du programme d'un même poste s'attendent ; entre postes, sshfs et SMB ne le "
-        "transmettent pas : le verrou par fichier du programme s'en charge",
-        "le verrou par fichier du programme s'en charge seul", false);
+  c.add(N_("verrou d'octets (fcntl)"), err,
+        N_("les copies du programme d'un même poste s'attendent ; entre postes, sshfs et SMB ne le "
+           "transmettent pas : le verrou par fichier du programme s'en charge"),
+        N_("le verrou par fichier du programme s'en charge seul"), false);
 
   {
     LockFile lock;
@@ -145,12 +150,12 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     if (err == 0 && !lock.stillHeld()) err = EIO;
     const bool exclusive = lock.exclusiveCreate();
     lock.release();
-    c.add(exclusive ? "verrou par fichier du programme (par création d'un dossier)"
-                    : "verrou par fichier du programme (par lien)",
+    c.add(exclusive ? N_("verrou par fichier du programme (par création d'un dossier)")
+                    : N_("verrou par fichier du programme (par lien)"),
           err,
-          "deux postes qui enregistrent pour un même joueur au même moment gardent chacun leur "
-          "ligne",
-          "les enregistrements et les inscriptions échoueront", true);
+          N_("deux postes qui enregistrent pour un même joueur au même moment gardent chacun leur "
+             "ligne"),
+          N_("les enregistrements et les inscriptions échoueront"), true);
   }
 
   {
@@ -162,11 +167,12 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     if (err == 0 && bytes != "troisième contenu\n") err = EIO;
     if (fd >= 0) ::close(fd);
   }
-  c.add("relire un fichier sans le cache du poste (O_DIRECT)", err,
-        "avant d'enregistrer, le programme voit ce qu'un autre poste vient d'écrire",
-        "le programme relit par le cache du poste : sur un disque local c'est sans effet ; sur un "
-        "dossier partagé, un autre poste pourrait ne pas voir tout de suite une écriture récente",
-        false);
+  c.add(
+      N_("relire un fichier sans le cache du poste (O_DIRECT)"), err,
+      N_("avant d'enregistrer, le programme voit ce qu'un autre poste vient d'écrire"),
+      N_("le programme relit par le cache du poste : sur un disque local c'est sans effet ; sur un "
+         "dossier partagé, un autre poste pourrait ne pas voir tout de suite une écriture récente"),
+      false);
 
   {
     (void)createFile(four, "x");
@@ -175,14 +181,15 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     if (held >= 0) ::close(held);
     if (err != 0) ::unlink(four.c_str());
   }
-  c.add("effacer un fichier que ce poste tient ouvert", err, "rien de particulier",
-        "le programme ferme ses fichiers temporaires avant de les effacer (c'est le cas de SMB)",
-        false);
+  c.add(
+      N_("effacer un fichier que ce poste tient ouvert"), err, N_("rien de particulier"),
+      N_("le programme ferme ses fichiers temporaires avant de les effacer (c'est le cas de SMB)"),
+      false);
 
   err = ::unlink(one.c_str()) == 0 ? 0 : errno;
-  c.add("effacer un fichier", err,
-        "les fichiers temporaires d'une écriture interrompue sont enlevés",
-        "des fichiers temporaires « .fractions-tmp-… » resteront dans le dossier", true);
+  c.add(N_("effacer un fichier"), err,
+        N_("les fichiers temporaires d'une écriture interrompue sont enlevés"),
+        N_("des fichiers temporaires « .fractions-tmp-… » resteront dans le dossier"), true);
   ::unlink(two.c_str());
 
   r.usable = true;
@@ -191,23 +198,24 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
 }
 
 std::string formatFolderReport(const FolderCheckReport& r) {
-  std::string text = "Vérification du dossier des joueurs « " + r.dossier + " »\n\n";
+  std::string text =
+      formatText(_("Vérification du dossier des joueurs « %s »\n\n"), r.dossier.c_str());
   for (const FolderCheckItem& item : r.items) {
-    text += std::string(item.works ? "  [oui] " : "  [non] ") + item.what;
+    text += std::string(item.works ? _("  [oui] ") : _("  [non] ")) + item.what;
     if (!item.detail.empty()) text += " : " + item.detail;
     text += "\n        → " + item.meaning + ".\n";
   }
   text += "\n";
   if (r.usable) {
     text +=
-        "Conclusion : ce dossier convient à une classe. Pour vérifier qu'un autre poste voit "
-        "les écritures de celui-ci, lancez la même vérification sur les deux postes (voir "
-        "« man 6 fractions »).\n";
+        _("Conclusion : ce dossier convient à une classe. Pour vérifier qu'un autre poste voit "
+          "les écritures de celui-ci, lancez la même vérification sur les deux postes (voir "
+          "« man 6 fractions »).\n");
   } else {
     text +=
-        "Conclusion : ce dossier ne convient pas : le programme ne pourrait pas y garder les "
-        "résultats des élèves sans risque de perte. Choisissez un autre dossier ou corrigez "
-        "les droits ou le partage.\n";
+        _("Conclusion : ce dossier ne convient pas : le programme ne pourrait pas y garder les "
+          "résultats des élèves sans risque de perte. Choisissez un autre dossier ou corrigez "
+          "les droits ou le partage.\n");
   }
   return text;
 }

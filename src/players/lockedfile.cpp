@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "components/i18n.h"
 #include "players/lockfile.h"
 #include "players/network_causes.h"
 
@@ -177,17 +178,19 @@ void syncDirectory(const std::string& directory, const std::string& path) {
       retryOnSignal([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   int err = dirFd.get() < 0 ? errno : syncFile(dirFd.get());
   if (err != 0 && err != EINVAL) {
-    throw IoError(path,
-                  frenchCause(err) +
-                      " (le nouveau contenu est en place mais peut-être pas encore sur le disque)",
-                  err);
+    throw IoError(
+        path,
+        frenchCause(err) +
+            _(" (le nouveau contenu est en place mais peut-être pas encore sur le disque)"),
+        err);
   }
 }
 
 [[noreturn]] void tooLarge(const std::string& path) {
   throw IoError(path,
-                "fichier trop gros (plus de " + std::to_string(kMaxFileBytes >> 20) +
-                    " Mo), sans doute abîmé ; il est laissé tel quel",
+                formatText(_("fichier trop gros (plus de %d Mo), sans doute abîmé ; il est laissé "
+                             "tel quel"),
+                           static_cast<int>(kMaxFileBytes >> 20)),
                 EFBIG);
 }
 
@@ -278,13 +281,13 @@ void replaceFile(const std::string& path, std::string_view content, const struct
     if (::rename(temporary.c_str(), path.c_str()) == 0) {
       err = 0;
     } else {
-      throw IoError(path,
-                    std::string(folderRefusalCause(err) ? folderRefusalCause(err)
-                                                        : frenchCause(err).c_str()) +
-                        " ; le fichier a été retiré par le dossier partagé et son contenu est "
-                        "gardé dans « " +
-                        temporary + " »",
-                    err);
+      throw IoError(
+          path,
+          formatText(_("%s ; le fichier a été retiré par le dossier partagé et son "
+                       "contenu est gardé dans « %s »"),
+                     folderRefusalCause(err) ? folderRefusalCause(err) : frenchCause(err).c_str(),
+                     temporary.c_str()),
+          err);
     }
   }
   if (err != 0) {
@@ -385,14 +388,14 @@ Target resolveTarget(const std::string& folder, const std::string& path) {
   if (!real) fail(path, errno);
   const std::string inside = std::string(real.get()) + "/";
   if (!std::string_view(target.get()).starts_with(inside)) {
-    throw IoError(path, kLinkOutsideCause, EXDEV);
+    throw IoError(path, _(kLinkOutsideCause), EXDEV);
   }
   return {target.get(), true};
 }
 
 constexpr char kLockLostCause[] =
-    "un autre poste a repris le verrou de ce fichier, l'écriture ayant trop duré ; le résultat "
-    "n'a pas été écrit";
+    N_("un autre poste a repris le verrou de ce fichier, l'écriture ayant trop duré ; le "
+       "résultat n'a pas été écrit");
 
 }  // namespace
 
@@ -470,12 +473,13 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
     // as damaged with every result in it. Refused here, the file stays loadable.
     if (content.size() > kMaxFileBytes) {
       throw IoError(path,
-                    "le fichier a atteint la taille permise (" +
-                        std::to_string(kMaxFileBytes >> 20) +
-                        " Mo) : rien n'y est ajouté et il reste tel quel",
+                    formatText(_("le fichier a atteint la taille permise (%d Mo) : rien n'y est "
+                                 "ajouté et il reste tel quel"),
+                               static_cast<int>(kMaxFileBytes >> 20)),
+
                     EFBIG);
     }
-    if (!lock.stillHeld()) throw IoError(path, kLockLostCause, ENOLCK);
+    if (!lock.stillHeld()) throw IoError(path, _(kLockLostCause), ENOLCK);
     // The mode and owner the file has once the lock is held.
     replaceFile(target.path, content, &now, options, &fd);
     return content;  // the locks go with the descriptor and the lock file

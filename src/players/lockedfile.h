@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "components/i18n.h"
 #include "players/system_errors.h"
 
 namespace frac {
@@ -66,7 +67,7 @@ std::string readFileInside(const std::string& folder, const std::string& path);
 
 // Why a rewrite through a symbolic link is refused.
 inline constexpr char kLinkOutsideCause[] =
-    "lien symbolique vers un fichier hors du dossier des joueurs";
+    N_("lien symbolique vers un fichier hors du dossier des joueurs");
 
 // The one read-modify-write of the file at path, inside folder (ending with "/"). Locks it, reads
 // it again under the lock, passes its bytes to change (null when the file does not exist: it is

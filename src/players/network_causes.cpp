@@ -4,18 +4,22 @@
 
 #include <cerrno>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 const char* networkCause(int err) {
   switch (err) {
     case EBUSY:
-      return "le dossier partagé refuse de remplacer ou d'effacer un fichier qu'un poste a "
-             "encore ouvert";
+      return _(
+          "le dossier partagé refuse de remplacer ou d'effacer un fichier qu'un poste a "
+          "encore ouvert");
     case ESTALE:
-      return "le fichier a été remplacé ou effacé sur le serveur pendant qu'on s'en servait "
-             "(dossier partagé)";
+      return _(
+          "le fichier a été remplacé ou effacé sur le serveur pendant qu'on s'en servait "
+          "(dossier partagé)");
     case ETIMEDOUT:
-      return "le serveur du dossier partagé ne répond plus à temps (réseau)";
+      return _("le serveur du dossier partagé ne répond plus à temps (réseau)");
     case ENOTCONN:
     case ECONNRESET:
     case ECONNABORTED:
@@ -25,18 +29,18 @@ const char* networkCause(int err) {
     case ENETDOWN:
     case ENETUNREACH:
     case ENETRESET:
-      return "le dossier partagé ne répond plus (réseau)";
+      return _("le dossier partagé ne répond plus (réseau)");
     case EIO:
-      return "erreur de lecture ou d'écriture du disque ou du dossier partagé (réseau)";
+      return _("erreur de lecture ou d'écriture du disque ou du dossier partagé (réseau)");
     case ENOLCK:
-      return "le dossier partagé ne sait pas verrouiller ses fichiers";
+      return _("le dossier partagé ne sait pas verrouiller ses fichiers");
     case EOPNOTSUPP:
     case ENOSYS:
-      return "le dossier partagé ne sait pas faire cette opération";
+      return _("le dossier partagé ne sait pas faire cette opération");
     case EFBIG:
-      return "fichier trop gros : le système ou le dossier partagé n'en permet pas de si gros";
+      return _("fichier trop gros : le système ou le dossier partagé n'en permet pas de si gros");
     case EREMOTEIO:
-      return "le serveur du dossier partagé a eu une erreur";
+      return _("le serveur du dossier partagé a eu une erreur");
     default:
       return nullptr;
   }
@@ -45,12 +49,12 @@ const char* networkCause(int err) {
 const char* folderRefusalCause(int err) {
   switch (err) {
     case EINVAL:
-      return "le dossier partagé refuse de publier un fichier sans en remplacer un autre";
+      return _("le dossier partagé refuse de publier un fichier sans en remplacer un autre");
     case EPERM:
-      return "le dossier partagé refuse cette opération (liens entre fichiers)";
+      return _("le dossier partagé refuse cette opération (liens entre fichiers)");
     case EXDEV:
     case EMLINK:
-      return "le dossier partagé refuse les liens entre fichiers";
+      return _("le dossier partagé refuse les liens entre fichiers");
     default:
       return networkCause(err);
   }
@@ -58,8 +62,8 @@ const char* folderRefusalCause(int err) {
 
 std::string unexpectedCause(int err) {
   const char* name = ::strerrorname_np(err);
-  return std::string("erreur inattendue du système de fichiers (") + (name ? name : "inconnue") +
-         ")";
+  return formatText(_("erreur inattendue du système de fichiers (%s)"),
+                    name ? name : _("inconnue"));
 }
 
 }  // namespace frac

@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "components/i18n.h"
 #include "components/strtoint.h"
 #include "players/names.h"
 
@@ -162,7 +163,7 @@ std::string recordedContent(const std::string* current, std::int32_t niveauLu, s
     if (lines.size() < 2) throw InvalidInteger("");
     level = parseLevel(lines[1]);
   } catch (const InvalidInteger&) {
-    throw IoError("", "le fichier a été abîmé : sa deuxième ligne n'est pas un niveau", EINVAL);
+    throw IoError("", _("le fichier a été abîmé : sa deuxième ligne n'est pas un niveau"), EINVAL);
   }
   if (level != niveauLu) {
     // Another copy judged a level since this one read the file: build on what it wrote.
@@ -192,15 +193,17 @@ std::string resultLine(const Date& d, std::int32_t niveau, std::int32_t activite
 }
 
 std::string makeDataDirectory(const std::string& dossier) {
-  const std::string shown = "Le dossier des joueurs « " + dossier + " »";
   if (g_mkdir_with_parents(dossier.c_str(), 0777) == 0) return {};
   const int err = errno;
   struct stat st;
   std::string bare = dossier;
   while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
   if (::stat(bare.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    return shown + " est un fichier, pas un dossier : aucun joueur ne peut y être inscrit.";
-  return shown + " ne peut pas être créé : " + frenchCause(err) + ".";
+    return formatText(_("Le dossier des joueurs « %s » est un fichier, pas un dossier : aucun "
+                        "joueur ne peut y être inscrit."),
+                      dossier.c_str());
+  return formatText(_("Le dossier des joueurs « %s » ne peut pas être créé : %s."), dossier.c_str(),
+                    frenchCause(err).c_str());
 }
 
 DirectoryListing listDataDirectory(const std::string& dossier) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 DirectoryListing prepareRoster(const std::string& dossier) {
@@ -16,8 +18,8 @@ void registerPlayer(const std::string& dir, const std::string& nom, std::string_
   try {
     createNewFile(dir + nom, newPlayerContent(niv));
   } catch (const IoError& e) {
-    throw std::runtime_error(nom + " n'a pas pu être inscrit : " + e.cause() +
-                             ".\nFichier : " + e.path());
+    throw std::runtime_error(formatText(_("%s n'a pas pu être inscrit : %s.\nFichier : %s"),
+                                        nom.c_str(), e.cause().c_str(), e.path().c_str()));
   }
 }
 
@@ -34,8 +36,9 @@ std::optional<std::string> readPlayer(const std::string& dossier, const std::str
   try {
     return readPlayerFile(dossier, nom);
   } catch (const IoError& e) {
-    throw std::runtime_error("Le fichier de " + nom + " n'a pas pu être lu : " + e.cause() +
-                             ".\nFichier : " + e.path());
+    throw std::runtime_error(
+        formatText(_("Le fichier de %s n'a pas pu être lu : %s.\nFichier : %s"), nom.c_str(),
+                   e.cause().c_str(), e.path().c_str()));
   }
 }
 
@@ -48,8 +51,9 @@ std::string recordResult(const std::string& dossier, const std::string& nom, std
       return recordedContent(current, niveauLu, niveau, passed, line);
     });
   } catch (const IoError& e) {
-    throw std::runtime_error("Le résultat de " + nom + " n'a pas pu être enregistré :\n" + line +
-                             "\nCause : " + e.cause() + ".\nFichier : " + e.path());
+    throw std::runtime_error(formatText(
+        _("Le résultat de %s n'a pas pu être enregistré :\n%s\nCause : %s.\nFichier : %s"),
+        nom.c_str(), line.c_str(), e.cause().c_str(), e.path().c_str()));
   }
 }
 

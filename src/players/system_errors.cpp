@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <utility>
 
+#include "components/i18n.h"
 #include "players/network_causes.h"
 
 namespace frac {
 
 IoError::IoError(std::string path, std::string cause, int err)
-    : std::runtime_error("Fichier « " + path + " » : " + cause + "."),
+    : std::runtime_error(formatText(_("Fichier « %s » : %s."), path.c_str(), cause.c_str())),
+
       path_(std::move(path)),
       cause_(std::move(cause)),
       err_(err) {}
@@ -19,31 +21,31 @@ std::string frenchCause(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-      return "plus de place sur le disque";
+      return _("plus de place sur le disque");
     case EACCES:
     case EPERM:
-      return "droits insuffisants";
+      return _("droits insuffisants");
     case EROFS:
-      return "le disque est en lecture seule";
+      return _("le disque est en lecture seule");
     case ENOENT:
-      return "le fichier ou son dossier n'existe plus";
+      return _("le fichier ou son dossier n'existe plus");
     case ENOTDIR:
-      return "le chemin du dossier des joueurs passe par un fichier qui n'est pas un dossier";
+      return _("le chemin du dossier des joueurs passe par un fichier qui n'est pas un dossier");
     case EISDIR:
-      return "c'est un dossier, pas un fichier de joueur";
+      return _("c'est un dossier, pas un fichier de joueur");
     case EEXIST:
-      return "un fichier de ce nom existe déjà";
+      return _("un fichier de ce nom existe déjà");
     case EINVAL:
-      return "ce n'est pas un fichier ordinaire";
+      return _("ce n'est pas un fichier ordinaire");
     case ELOOP:
-      return "lien symbolique qui tourne en rond";
+      return _("lien symbolique qui tourne en rond");
     case ENAMETOOLONG:
-      return "nom de fichier trop long";
+      return _("nom de fichier trop long");
     case EMFILE:
     case ENFILE:
-      return "trop de fichiers ouverts";
+      return _("trop de fichiers ouverts");
     case ENOMEM:
-      return "plus assez de mémoire";
+      return _("plus assez de mémoire");
     case EAGAIN:
       return kLockTimeoutCause;
     default:

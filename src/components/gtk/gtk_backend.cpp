@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "components/gtk/gtk_board_access.h"
+#include "components/i18n.h"
 #include "components/table.h"
 
 namespace frac {
@@ -1193,7 +1194,7 @@ void GtkBackend::showMessage(const std::string& text) {
   GtkWidget* d =
       gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
                              GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", displayText(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(d), "Message");
+  gtk_window_set_title(GTK_WINDOW(d), _("Message"));
   gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
   dialogs_.push_back(d);
   if (!quitting_) gtk_dialog_run(GTK_DIALOG(d));
@@ -1209,16 +1210,16 @@ bool GtkBackend::showError(const std::string& text) {
       gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
                              GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", displayText(text).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d),
-                                           "OK : continuer.\nAnnuler : quitter le programme.");
-  gtk_dialog_add_button(GTK_DIALOG(d), "Annuler", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(d), "OK", GTK_RESPONSE_OK);
+                                           _("OK : continuer.\nAnnuler : quitter le programme."));
+  gtk_dialog_add_button(GTK_DIALOG(d), _("Annuler"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), _("OK"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-  gtk_window_set_title(GTK_WINDOW(d), "Erreur");
+  gtk_window_set_title(GTK_WINDOW(d), _("Erreur"));
   dialogs_.push_back(d);
   gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
   std::erase(dialogs_, d);
   gtk_widget_destroy(d);
-  // Escape and the window's close button answer as OK: only "Annuler" ends the program.
+  // Escape and the window's close button answer as OK: only _("Annuler") ends the program.
   return r != GTK_RESPONSE_CANCEL;
 }
 

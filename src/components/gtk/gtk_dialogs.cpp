@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "components/gtk/gtk_backend.h"
+#include "components/i18n.h"
 #include "components/text.h"
 
 namespace frac {
@@ -18,7 +19,7 @@ std::optional<SaveChoice> GtkBackend::chooseSaveFile(const SaveRequest& r) {
   GtkWidget* parent = topWindow();
   GtkWidget* d = gtk_file_chooser_dialog_new(
       displayText(r.title).c_str(), parent ? GTK_WINDOW(parent) : nullptr,
-      GTK_FILE_CHOOSER_ACTION_SAVE, "Annuler", GTK_RESPONSE_CANCEL, "Enregistrer",
+      GTK_FILE_CHOOSER_ACTION_SAVE, _("Annuler"), GTK_RESPONSE_CANCEL, _("Enregistrer"),
       GTK_RESPONSE_ACCEPT, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
   if (!r.folder.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), r.folder.c_str());
@@ -26,7 +27,7 @@ std::optional<SaveChoice> GtkBackend::chooseSaveFile(const SaveRequest& r) {
   GtkWidget* kinds = nullptr;
   if (!r.kinds.empty()) {
     GtkWidget* box = gtk_hbox_new(FALSE, 6);
-    gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Format :"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), gtk_label_new(_("Format :")), FALSE, FALSE, 0);
     kinds = gtk_combo_box_new_text();
     for (const std::string& k : r.kinds)
       gtk_combo_box_append_text(GTK_COMBO_BOX(kinds), displayText(k).c_str());
@@ -55,10 +56,10 @@ bool GtkBackend::confirm(const std::string& text) {
   GtkWidget* d = gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
                                         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
                                         displayText(text).c_str());
-  gtk_dialog_add_button(GTK_DIALOG(d), "Annuler", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(d), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(d), _("Annuler"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), _("OK"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
-  gtk_window_set_title(GTK_WINDOW(d), "Confirmation");
+  gtk_window_set_title(GTK_WINDOW(d), _("Confirmation"));
   dialogs_.push_back(d);
   const gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
   std::erase(dialogs_, d);
@@ -71,7 +72,7 @@ std::optional<std::string> GtkBackend::askText(const std::string& title, const s
   GtkWidget* parent = topWindow();
   GtkWidget* d = gtk_dialog_new_with_buttons(
       displayText(title).c_str(), parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
-      "Annuler", GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_OK, nullptr);
+      _("Annuler"), GTK_RESPONSE_CANCEL, _("OK"), GTK_RESPONSE_OK, nullptr);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_box_pack_start(GTK_BOX(area), gtk_label_new(displayText(prompt).c_str()), FALSE, FALSE, 6);
   GtkWidget* entry = gtk_entry_new();
@@ -121,9 +122,9 @@ bool GtkBackend::print(const PrintJob& job) {
                 : gtk_print_operation_run(op, action, parent ? GTK_WINDOW(parent) : nullptr, &err);
   g_object_unref(op);
   if (r == GTK_PRINT_OPERATION_RESULT_ERROR) {
-    std::string why = err ? err->message : "erreur inconnue";
+    std::string why = err ? err->message : _("erreur inconnue");
     g_clear_error(&err);
-    throw std::runtime_error("L'impression n'a pas pu se faire : " + why + ".");
+    throw std::runtime_error(formatText(_("L'impression n'a pas pu se faire : %s."), why.c_str()));
   }
   return r == GTK_PRINT_OPERATION_RESULT_APPLY;
 }
