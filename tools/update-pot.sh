@@ -17,7 +17,7 @@ trap 'rm -f "$tmp"' EXIT
 git ls-files -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort >"$tmp"
 xgettext "${common[@]}" --language=C++ --keyword=_ --keyword=N_ --keyword=C_:1c,2 \
   --keyword=NC_:1c,2 --keyword=g_dngettext:2,3 --keyword=ngettext:1,2 \
-  --keyword=countForm:1,2 --files-from="$tmp" -o "$out"
+  --keyword=countForm:1,2 --keyword=plural:2,3 --files-from="$tmp" -o "$out"
 # The menu entries' Name, GenericName, Comment and Keywords.
 xgettext "${common[@]}" --join-existing --language=Desktop packaging/fractions.desktop.in \
   packaging/fractions-classe.desktop.in -o "$out"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "components/i18n.h"
 #include "components/text.h"
 
 namespace frac {
@@ -86,9 +87,11 @@ void drawHistoryChart(cairo_t* cr, const PlayerRecord& p, int w, int h) {
   const int left = 36, right = 36, topMargin = 24, bottom = 22;
   const int cw = w - left - right, ch = h - topMargin - bottom;
   std::vector<const HistoryFields*> v = parsedLines(p);
-  drawText(cr, small, left, 4, v.empty() ? "Aucun résultat" : "Points : vert passe, orange reste");
-  drawText(cr, levelFont, std::max(left, w - right - measureText(levelFont, "Niveau").width), 4,
-           "Niveau");
+  drawText(cr, small, left, 4,
+           v.empty() ? _("Aucun résultat") : _("Points : vert passe, orange reste"));
+  const char* levelWord = _("Niveau");
+  drawText(cr, levelFont, std::max(left, w - right - measureText(levelFont, levelWord).width), 4,
+           levelWord);
   if (cw <= 0 || ch <= 0) {
     cairo_restore(cr);
     return;

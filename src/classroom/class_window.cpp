@@ -11,6 +11,7 @@
 #include "classroom/manage.h"
 #include "classroom/report.h"
 #include "components/application.h"
+#include "components/i18n.h"
 #include "players/extra_time.h"
 
 namespace frac {
@@ -37,8 +38,9 @@ TableCell numberCell(double v) {
 // Sort key of an unknown figure: below every real one, negative levels included.
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
+// "3 essais": the count, then the words in the language's form for it.
 std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n > 1 ? many : one);
+  return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
 }
 
 // "8,7": one decimal (or digits), a French decimal comma.
@@ -46,8 +48,10 @@ std::string frenchDecimal(double v, int digits = 1) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.*f", digits, v);
   std::string s = buf;
+  // TRANSLATORS: the decimal separator of the teacher's view ("8,7"): "," or ".".
+  const char* comma = C_("séparateur décimal", ",");
   for (char& ch : s)
-    if (ch == '.') ch = ',';
+    if (ch == '.' || ch == ',') ch = *comma;
   return s;
 }
 
@@ -60,32 +64,32 @@ constexpr ClassLayoutRow::Follow kRightMiddle{1, 0.5f, 0, 0};
 
 // clang-format off
 constexpr std::array<ClassLayoutRow, 15> kLayout{{
-    {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = "Tableau de la classe",
+    {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = N_("Tableau de la classe"),
      .font = kTitle},
     {.name = "Etat", .kind = K::Label, .box = {10, 36, 435, 18}, .font = kSmall,
      .follow = {0, 0, 1, 0}},
-    {.name = "Rafraichir", .kind = K::Button, .box = {455, 10, 100, 32}, .text = "Rafraîchir",
+    {.name = "Rafraichir", .kind = K::Button, .box = {455, 10, 100, 32}, .text = N_("Rafraîchir"),
      .tab = 1, .onClick = &TClasse::RafraichirClick, .follow = kRight},
-    {.name = "Exporter", .kind = K::Button, .box = {560, 10, 100, 32}, .text = "Exporter…",
+    {.name = "Exporter", .kind = K::Button, .box = {560, 10, 100, 32}, .text = N_("Exporter…"),
      .tab = 2, .onClick = &TClasse::ExporterClick, .follow = kRight},
-    {.name = "Imprimer", .kind = K::Button, .box = {665, 10, 100, 32}, .text = "Imprimer…",
+    {.name = "Imprimer", .kind = K::Button, .box = {665, 10, 100, 32}, .text = N_("Imprimer…"),
      .tab = 3, .onClick = &TClasse::ImprimerClick, .follow = kRight},
-    {.name = "Pdf", .kind = K::Button, .box = {770, 10, 90, 32}, .text = "PDF…",
+    {.name = "Pdf", .kind = K::Button, .box = {770, 10, 90, 32}, .text = N_("PDF…"),
      .tab = 4, .onClick = &TClasse::PdfClick, .follow = kRight},
-    {.name = "Annee", .kind = K::Button, .box = {865, 10, 125, 32}, .text = "Nouvelle année…",
+    {.name = "Annee", .kind = K::Button, .box = {865, 10, 125, 32}, .text = N_("Nouvelle année…"),
      .tab = 5, .onClick = &TClasse::AnneeClick, .follow = kRight},
     {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 284}, .tab = 0,
      .follow = {0, 0, 1, 0.5f}},
     {.name = "Detail", .kind = K::Label, .box = {10, 356, 560, 20}, .font = kDetail,
      .follow = {0, 0.5f, 1, 0}},
     // The selected child's management, beside whose history is shown.
-    {.name = "Temps", .kind = K::Button, .box = {580, 350, 100, 28}, .text = "Temps…",
+    {.name = "Temps", .kind = K::Button, .box = {580, 350, 100, 28}, .text = N_("Temps…"),
      .tab = 6, .onClick = &TClasse::TempsClick, .follow = kRightMiddle},
-    {.name = "Renommer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = "Renommer…",
+    {.name = "Renommer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = N_("Renommer…"),
      .tab = 7, .onClick = &TClasse::RenommerClick, .follow = kRightMiddle},
-    {.name = "Retirer", .kind = K::Button, .box = {790, 350, 100, 28}, .text = "Retirer…",
+    {.name = "Retirer", .kind = K::Button, .box = {790, 350, 100, 28}, .text = N_("Retirer…"),
      .tab = 8, .onClick = &TClasse::RetirerClick, .follow = kRightMiddle},
-    {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = "Niveau…",
+    {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = N_("Niveau…"),
      .tab = 9, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
     {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 10,
      .follow = {0, 0.5f, 0.5f, 0.5f}},
@@ -117,7 +121,7 @@ std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
     r[TClasse::ColTemps] = {p.extraTime != 1.0 ? "× " + frenchDecimal(p.extraTime, 2) : "",
                             p.extraTime, nullptr};
     r[TClasse::ColNom] = {cellText(p.name), 0, nullptr};
-    r[TClasse::ColRemarque] = {cellText(remark(p)), 0, nullptr};
+    r[TClasse::ColRemarque] = {cellText(remark(p, true)), 0, nullptr};
     if (!p.error.empty()) {
       for (int col :
            {TClasse::ColNiveau, TClasse::ColAider, TClasse::ColJuges, TClasse::ColPasses,
@@ -126,9 +130,9 @@ std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
       rows.push_back(std::move(r));
       continue;
     }
-    r[TClasse::ColNiveau] = {levelWords(p), p.niveau ? double(*p.niveau) : kNone, nullptr};
+    r[TClasse::ColNiveau] = {levelWords(p, true), p.niveau ? double(*p.niveau) : kNone, nullptr};
     const int runs = p.runsWithoutPass();
-    r[TClasse::ColAider] = {p.stuck() ? "bloqué, " + plural(runs, "essai", "essais") : "",
+    r[TClasse::ColAider] = {p.stuck() ? _("bloqué, ") + plural(runs, "essai", "essais") : "",
                             p.stuck() ? double(runs) : 0, nullptr};
     r[TClasse::ColJuges] = numberCell(p.judged());
     r[TClasse::ColPasses] = numberCell(p.passed());
@@ -162,14 +166,14 @@ std::vector<TableRow> historyRows(const PlayerRecord& p) {
       r[0] = {frenchDate(x->date), dateKey(x->date) + order / 1e6, nullptr};
       r[1] = numberCell(x->niveau);
       r[2] = numberCell(x->points);
-      r[3] = {x->passed() ? "passe" : "reste", 0, nullptr};
-      r[4] = {cellText(x->activite), 0, nullptr};
+      r[3] = {x->passed() ? _("passe") : _("reste"), 0, nullptr};
+      r[4] = {cellText(activityShown(x->activite)), 0, nullptr};
     } else {
       r[0] = {"", kNone, nullptr};
       r[1] = {"", kNone, nullptr};
       r[2] = {"", kNone, nullptr};
       r[3] = {"", 0, nullptr};
-      r[4] = {"Ligne abîmée : " + cellText(l.raw), 0, nullptr};
+      r[4] = {_("Ligne abîmée : ") + cellText(l.raw), 0, nullptr};
     }
     order += 1;
     rows.push_back(std::move(r));
@@ -186,7 +190,7 @@ TClasse::TClasse(Application& app, std::string dossier)
   designed_ = {1000, 660};
   minimumSize = {900, 480};
   setBounds({0, 0, designed_.width, designed_.height});
-  setCaption("Fractions : tableau de la classe");
+  setCaption(_("Fractions : tableau de la classe"));
   setColor(rgb(236, 236, 236));
 
   for (const ClassLayoutRow& row : classLayout()) {
@@ -211,7 +215,7 @@ TClasse::TClasse(Application& app, std::string dossier)
     c->setFont(row.font);
     c->setBounds(row.box);
     c->setTabOrder(row.tab);
-    if (*row.text) c->setCaption(row.text);
+    if (*row.text) c->setCaption(_(row.text));
   }
   Titre = find<Label>("Titre");
   Etat = find<Label>("Etat");
@@ -233,24 +237,24 @@ TClasse::TClasse(Application& app, std::string dossier)
   for (Label* l : {Titre, Etat, Detail}) l->setAutoSize(false);
 
   Joueurs->pictureHeight = 22;
-  Joueurs->setColumns({{"Joueur", 120, SortKind::Text, false},
-                       {"Niveau", 55, SortKind::Number, false},
-                       {"À aider", 90, SortKind::Number, false},
-                       {"Joués", 45, SortKind::Number, false},
-                       {"Réussis", 55, SortKind::Number, false},
-                       {"Dernier jour", 85, SortKind::Number, false},
-                       {"Points", 50, SortKind::Number, false},
-                       {"Moyenne", 60, SortKind::Number, false},
-                       {"Points au fil des niveaux", 150, SortKind::Number, true},
-                       {"Temps", 55, SortKind::Number, false},
-                       {"Remarque", 150, SortKind::Text, false}});
+  Joueurs->setColumns({{_("Joueur"), 120, SortKind::Text, false},
+                       {_("Niveau"), 55, SortKind::Number, false},
+                       {_("À aider"), 90, SortKind::Number, false},
+                       {_("Joués"), 45, SortKind::Number, false},
+                       {_("Réussis"), 55, SortKind::Number, false},
+                       {_("Dernier jour"), 85, SortKind::Number, false},
+                       {_("Points"), 50, SortKind::Number, false},
+                       {_("Moyenne"), 60, SortKind::Number, false},
+                       {_("Points au fil des niveaux"), 150, SortKind::Number, true},
+                       {_("Temps"), 55, SortKind::Number, false},
+                       {_("Remarque"), 150, SortKind::Text, false}});
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
   // The activity last: its long text is the one to cut when the table is narrow.
-  Historique->setColumns({{"Date", 90, SortKind::Number, false},
-                          {"Niveau", 55, SortKind::Number, false},
-                          {"Points", 55, SortKind::Number, false},
-                          {"Résultat", 60, SortKind::Text, false},
-                          {"Activité", 170, SortKind::Text, false}});
+  Historique->setColumns({{_("Date"), 90, SortKind::Number, false},
+                          {_("Niveau"), 55, SortKind::Number, false},
+                          {_("Points"), 55, SortKind::Number, false},
+                          {_("Résultat"), 60, SortKind::Text, false},
+                          {_("Activité"), 170, SortKind::Text, false}});
   Graphique->setColor(kChartBackground);
   Graphique->OnPaint = [this](cairo_t* cr, const Rect&) {
     if (const PlayerRecord* p = selectedPlayer())
@@ -295,7 +299,7 @@ void TClasse::guarded(const char* what, const std::function<void()>& handler) {
     handler();
   } catch (const std::exception& e) {
     // The view's own box: one OK button; nothing the teacher answers closes the window.
-    app().ShowMessage(std::string(what) + " n'a pas pu se faire.\r" + e.what());
+    app().ShowMessage(formatText(_("%s n'a pas pu se faire."), _(what)) + "\r" + e.what());
   }
 }
 
@@ -313,13 +317,13 @@ void TClasse::relire() {
 void TClasse::showRows() {
   Joueurs->setRows(playerRows(classe_));
   const ClassRecord& c = *classe_;
-  std::string etat = "Dossier " + dossier_ + " : ";
+  std::string etat = formatText(_("Dossier %s : "), dossier_.c_str());
   if (!c.folderFound)
-    etat += "introuvable.";
+    etat += _("introuvable.");
   else if (!c.folderError.empty())
-    etat += "illisible (" + c.folderError + ").";
+    etat += formatText(_("illisible (%s)."), c.folderError.c_str());
   else if (c.players.empty())
-    etat += "aucun joueur.";
+    etat += _("aucun joueur.");
   else {
     int stuck = 0;
     for (const PlayerRecord& p : c.players) stuck += p.error.empty() && p.stuck();
@@ -334,38 +338,42 @@ void TClasse::showHistory() {
   const PlayerRecord* p = selectedPlayer();
   auto sel = Joueurs->Selected();
   if (p) {
-    std::string niveau = p->finished() ? "niveaux terminés"
-                         : p->niveau   ? "niveau " + levelWords(*p)
-                                       : "niveau illisible";
-    std::string caption = "Historique de " + cellText(p->name) + " : " + niveau + ", " +
-                          plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
+    std::string niveau = p->finished() ? _("niveaux terminés")
+                         : p->niveau   ? _("niveau ") + levelWords(*p, true)
+                                       : _("niveau illisible");
+    std::string caption = formatText(_("Historique de %s : "), cellText(p->name).c_str()) + niveau +
+                          ", " + plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
                           plural(p->passed(), "réussi", "réussis");
-    if (p->judged() > 0) caption += ", moyenne " + frenchDecimal(p->meanPoints()) + " points";
+    if (p->judged() > 0)
+      caption += formatText(_(", moyenne %s points"), frenchDecimal(p->meanPoints()).c_str());
     if (p->stuck())
-      caption += ", à aider (" + plural(p->runsWithoutPass(), "essai", "essais") + " sans réussir)";
+      caption += formatText(_(", à aider (%s sans réussir)"),
+                            plural(p->runsWithoutPass(), "essai", "essais").c_str());
     Detail->setCaption(caption + ".");
   } else if (sel && *sel < classe_->players.size()) {
-    Detail->setCaption(cellText(classe_->players[*sel].name) + " : fichier illisible (" +
-                       classe_->players[*sel].error + ").");
+    Detail->setCaption(formatText(_("%s : fichier illisible (%s)."),
+                                  cellText(classe_->players[*sel].name).c_str(),
+                                  classe_->players[*sel].error.c_str()));
   } else {
-    Detail->setCaption("Choisis un joueur pour voir son historique.");
+    Detail->setCaption(_("Choisis un joueur pour voir son historique."));
   }
   Historique->setRows(p ? historyRows(*p) : std::vector<TableRow>{});
   Graphique->invalidate();
 }
 
 void TClasse::RafraichirClick(Component*) {
-  guarded("La lecture du dossier", [this] { relire(); });
+  guarded(N_("La lecture du dossier"), [this] { relire(); });
 }
 
 void TClasse::ExporterClick(Component*) {
-  guarded("L'export", [this] {
-    SaveRequest q{"Exporter les résultats de la classe",
-                  "classe.csv",
-                  documentsFolder(),
-                  {"Résultats, pour un tableur en français (;)", "Résultats, CSV standard (,)",
-                   "Un joueur par ligne, pour un tableur en français (;)",
-                   "Un joueur par ligne, CSV standard (,)"}};
+  guarded(N_("L'export"), [this] {
+    SaveRequest q{
+        _("Exporter les résultats de la classe"),
+        "classe.csv",
+        documentsFolder(),
+        {_("Résultats, pour un tableur en français (;)"), _("Résultats, CSV standard (,)"),
+         _("Un joueur par ligne, pour un tableur en français (;)"),
+         _("Un joueur par ligne, CSV standard (,)")}};
     std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
     if (!choice) return;
     const bool tableur = choice->kind == ResultatsTableur || choice->kind == JoueursTableur;
@@ -374,18 +382,20 @@ void TClasse::ExporterClick(Component*) {
     // The folder as it is now, not as it was when the window last read it.
     const ClassRecord now = loadClass(dossier_);
     if (!now.folderError.empty())
-      throw std::runtime_error("Le dossier " + dossier_ + " ne peut pas être lu (" +
-                               now.folderError + ").");
+      throw std::runtime_error(formatText(_("Le dossier %s ne peut pas être lu (%s)."),
+                                          dossier_.c_str(), now.folderError.c_str()));
     saveExport(dossier_, choice->path, parJoueur ? playersCsv(now, format) : classCsv(now, format));
     int lignes = 0, illisibles = 0;
     for (const PlayerRecord& p : now.players) {
       lignes += static_cast<int>(p.lines.size());
       illisibles += !p.error.empty();
     }
-    std::string msg = "Exporté : " +
-                      (parJoueur ? plural(static_cast<int>(now.players.size()), "joueur", "joueurs")
-                                 : plural(lignes, "ligne", "lignes")) +
-                      " dans " + choice->path + ".";
+    std::string msg =
+        formatText(_("Exporté : %s dans %s."),
+                   (parJoueur ? plural(static_cast<int>(now.players.size()), "joueur", "joueurs")
+                              : plural(lignes, "ligne", "lignes"))
+                       .c_str(),
+                   choice->path.c_str());
     if (illisibles > 0 && !parJoueur) {
       msg += '\r';
       msg += plural(illisibles, "fichier illisible n'a pas été exporté.",
@@ -404,54 +414,57 @@ std::vector<const PlayerRecord*> TClasse::reportPlayers(const PlayerRecord* only
 }
 
 void TClasse::ImprimerClick(Component*) {
-  guarded("L'impression", [this] {
+  guarded(N_("L'impression"), [this] {
     Report r{classe_.get(), reportPlayers(nullptr), frenchDate(dates->today())};
     PrintJob job{
-        "Tableau de la classe", r.pages(),
+        _("Tableau de la classe"), r.pages(),
         [&r](cairo_t* cr, int page, double w, double h) { drawReportPage(cr, r, page, w, h); }};
     app().backend().print(job);
   });
 }
 
 void TClasse::PdfClick(Component*) {
-  guarded("Le PDF", [this] {
+  guarded(N_("Le PDF"), [this] {
     const PlayerRecord* chosen = selectedPlayer();
-    SaveRequest q{"Enregistrer le rapport en PDF",
+    SaveRequest q{_("Enregistrer le rapport en PDF"),
                   "classe.pdf",
                   documentsFolder(),
-                  {"La classe et une page par élève"}};
-    if (chosen) q.kinds.push_back("La page de " + cellText(chosen->name) + " seulement");
+                  {_("La classe et une page par élève")}};
+    if (chosen)
+      q.kinds.push_back(formatText(_("La page de %s seulement"), cellText(chosen->name).c_str()));
     std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
     if (!choice) return;
     const bool one = chosen && choice->kind == 1;
     Report r{one ? nullptr : classe_.get(), reportPlayers(one ? chosen : nullptr),
              frenchDate(dates->today())};
     saveExport(dossier_, choice->path, reportPdf(r));
-    app().ShowMessage("Rapport enregistré : " + plural(r.pages(), "page", "pages") + " dans " +
-                      choice->path + ".");
+    app().ShowMessage(formatText(_("Rapport enregistré : %s dans %s."),
+                                 plural(r.pages(), "page", "pages").c_str(), choice->path.c_str()));
   });
 }
 
 void TClasse::NiveauClick(Component*) {
-  guarded("Le changement de niveau", [this] {
+  guarded(N_("Le changement de niveau"), [this] {
     const PlayerRecord* p = selectedPlayer();
     if (!p) {
-      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      app().ShowMessage(_("Choisis d'abord un joueur dans le tableau."));
       return;
     }
     const std::string name = p->name;
     std::optional<std::string> typed = app().backend().askText(
-        "Changer le niveau",
-        "Nouveau niveau de " + cellText(name) + " (de 1 à 10) :", p->niveau ? levelWords(*p) : "");
+        _("Changer le niveau"),
+        formatText(_("Nouveau niveau de %s (de 1 à 10) :"), cellText(name).c_str()),
+        p->niveau ? levelWords(*p) : "");
     if (!typed) return;
     const std::optional<std::int32_t> niveau = typedLevel(*typed);
     if (!niveau) {
-      app().ShowMessage("« " + cellText(*typed) +
-                        " » n'est pas un niveau : tape un nombre de 1 à 10.");
+      app().ShowMessage(formatText(_("« %s » n'est pas un niveau : tape un nombre de 1 à 10."),
+                                   cellText(*typed).c_str()));
       return;
     }
-    if (!app().backend().confirm("Mettre " + cellText(name) + " au niveau " +
-                                 std::to_string(*niveau) + " ? Ses résultats sont gardés."))
+    if (!app().backend().confirm(
+            formatText(_("Mettre %s au niveau %d ? Ses résultats sont gardés."),
+                       cellText(name).c_str(), *niveau)))
       return;
     setLevel(dossier_, name, *niveau);
     relire();
@@ -459,56 +472,59 @@ void TClasse::NiveauClick(Component*) {
 }
 
 void TClasse::TempsClick(Component*) {
-  guarded("Le changement du temps", [this] {
+  guarded(N_("Le changement du temps"), [this] {
     const PlayerRecord* p = selectedPlayer();
     if (!p) {
-      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      app().ShowMessage(_("Choisis d'abord un joueur dans le tableau."));
       return;
     }
     const std::string name = p->name;
     std::optional<std::string> typed = app().backend().askText(
-        "Temps supplémentaire",
-        "Temps de " + cellText(name) +
-            " à chaque niveau, multiplié par (1 : sans temps supplémentaire ; 1,33 : un tiers de "
-            "plus ; au plus 3) :",
+        _("Temps supplémentaire"),
+        formatText(_("Temps de %s à chaque niveau, multiplié par (1 : sans temps supplémentaire ; "
+                     "1,33 : un tiers de plus ; au plus 3) :"),
+                   cellText(name).c_str()),
         frenchDecimal(p->extraTime, 2));
     if (!typed) return;
     const std::optional<double> factor = typedFactor(*typed);
     if (!factor) {
-      app().ShowMessage("« " + cellText(*typed) +
-                        " » ne va pas : tape un nombre de 1 à 3, par "
-                        "exemple 1,33.");
+      app().ShowMessage(
+          formatText(_("« %s » ne va pas : tape un nombre de 1 à 3, par exemple 1,33."),
+                     cellText(*typed).c_str()));
       return;
     }
     if (!app().backend().confirm(
-            *factor == 1.0 ? "Retirer le temps supplémentaire de " + cellText(name) + " ?"
-                           : "Donner à " + cellText(name) + " un temps multiplié par " +
-                                 frenchDecimal(*factor, 2) + " à partir du prochain niveau ?"))
+            *factor == 1.0
+                ? formatText(_("Retirer le temps supplémentaire de %s ?"), cellText(name).c_str())
+                : formatText(
+                      _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
+                      cellText(name).c_str(), frenchDecimal(*factor, 2).c_str())))
       return;
     try {
       setExtraTime(dossier_, name, *factor);
     } catch (const IoError& e) {
-      throw std::runtime_error("Le temps de " + name + " n'a pas pu être changé : " + e.cause() +
-                               ".");
+      throw std::runtime_error(formatText(_("Le temps de %s n'a pas pu être changé : %s."),
+                                          name.c_str(), e.cause().c_str()));
     }
     relire();
   });
 }
 
 void TClasse::RenommerClick(Component*) {
-  guarded("Le changement de nom", [this] {
+  guarded(N_("Le changement de nom"), [this] {
     const PlayerRecord* p = selectedPlayer();
     if (!p) {
-      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      app().ShowMessage(_("Choisis d'abord un joueur dans le tableau."));
       return;
     }
     const std::string from = p->name;
-    std::optional<std::string> to = app().backend().askText(
-        "Renommer un joueur", "Nouveau nom de " + cellText(from) + " :", from);
+    std::optional<std::string> to =
+        app().backend().askText(_("Renommer un joueur"),
+                                formatText(_("Nouveau nom de %s :"), cellText(from).c_str()), from);
     if (!to || *to == from) return;
-    if (!app().backend().confirm("Renommer " + cellText(from) + " en " + cellText(*to) +
-                                 " ? Ses résultats le suivent. Il ne doit pas être en train "
-                                 "de jouer."))
+    if (!app().backend().confirm(formatText(_("Renommer %s en %s ? Ses résultats le suivent. Il ne "
+                                              "doit pas être en train de jouer."),
+                                            cellText(from).c_str(), cellText(*to).c_str())))
       return;
     renamePlayer(dossier_, from, *to);
     relire();
@@ -519,38 +535,42 @@ void TClasse::RenommerClick(Component*) {
 }
 
 void TClasse::RetirerClick(Component*) {
-  guarded("Le retrait du joueur", [this] {
+  guarded(N_("Le retrait du joueur"), [this] {
     auto sel = Joueurs->Selected();
     if (!sel || *sel >= classe_->players.size()) {
-      app().ShowMessage("Choisis d'abord un joueur dans le tableau.");
+      app().ShowMessage(_("Choisis d'abord un joueur dans le tableau."));
       return;
     }
     const std::string name = classe_->players[*sel].name;
-    if (!app().backend().confirm("Retirer " + cellText(name) + " de la classe ? Son fichier est " +
-                                 "rangé dans " + archiveFolder(dossier_) + kRemovedFolder +
-                                 "/, rien n'est effacé. Il ne doit pas être en train de jouer."))
+    const std::string removed = archiveFolder(dossier_) + kRemovedFolder + "/";
+    if (!app().backend().confirm(formatText(_("Retirer %s de la classe ? Son fichier est rangé "
+                                              "dans %s, rien n'est effacé. Il ne doit pas être en "
+                                              "train de jouer."),
+                                            cellText(name).c_str(), removed.c_str())))
       return;
     const std::string to = removePlayer(dossier_, name);
     relire();
-    app().ShowMessage(cellText(name) + " est retiré de la classe ; son fichier est " + to + ".");
+    app().ShowMessage(formatText(_("%s est retiré de la classe ; son fichier est %s."),
+                                 cellText(name).c_str(), to.c_str()));
   });
 }
 
 void TClasse::AnneeClick(Component*) {
-  guarded("La nouvelle année", [this] {
+  guarded(N_("La nouvelle année"), [this] {
     const std::string year = schoolYear(dates->today());
     const std::string folder = archiveFolder(dossier_) + year + "/";
-    if (!app().backend().confirm(
-            "Commencer une nouvelle année ? Les fichiers des " +
-            plural(static_cast<int>(classe_->players.size()), "joueur", "joueurs") +
-            " et les temps supplémentaires sont rangés dans " + folder +
-            " ; rien n'est effacé et le tableau repart vide. Aucun élève ne doit être en train "
-            "de jouer."))
+    if (!app().backend().confirm(formatText(
+            _("Commencer une nouvelle année ? Les fichiers des %s et les temps "
+              "supplémentaires sont rangés dans %s ; rien n'est effacé et le tableau "
+              "repart vide. Aucun élève ne doit être en train de jouer."),
+            plural(static_cast<int>(classe_->players.size()), "joueur", "joueurs").c_str(),
+            folder.c_str())))
       return;
     const int moved = newSchoolYear(dossier_, dates->today());
     relire();
-    app().ShowMessage("Nouvelle année : " + plural(moved, "fichier rangé", "fichiers rangés") +
-                      " dans " + folder + ".");
+    app().ShowMessage(formatText(_("Nouvelle année : %s dans %s."),
+                                 plural(moved, "fichier rangé", "fichiers rangés").c_str(),
+                                 folder.c_str()));
   });
 }
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "components/i18n.h"
 #include "players/extra_time.h"
 #include "players/playerfile.h"
 
@@ -94,19 +95,32 @@ std::string cellText(std::string_view text, std::size_t maxChars) {
   return out;
 }
 
-std::string levelWords(const PlayerRecord& p) {
+std::string levelWords(const PlayerRecord& p, bool shown) {
   if (!p.niveau) return "";
-  if (p.finished()) return "terminé";
+  if (p.finished()) return shown ? _("terminé") : "terminé";
   return std::to_string(*p.niveau);
 }
 
-std::string remark(const PlayerRecord& p) {
-  if (!p.error.empty()) return "Fichier illisible : " + p.error;
+std::string activityShown(std::string_view activite) {
+  static constexpr const char* kActivities[] = {N_("Fractionner une unité"),
+                                                N_("Isoler une fraction inférieure à l'unité")};
+  for (const char* a : kActivities)
+    if (activite == a) return _(a);
+  return std::string(activite);
+}
+
+std::string remark(const PlayerRecord& p, bool shown) {
+  auto tr = [shown](const char* text) { return shown ? _(text) : text; };
+  if (!p.error.empty()) return tr(N_("Fichier illisible : ")) + p.error;
   std::string r;
-  if (!p.niveau) r = "Niveau illisible : « " + cellText(p.levelText, 20) + " »";
+  if (!p.niveau)
+    r = formatText(tr(N_("Niveau illisible : « %s »")), cellText(p.levelText, 20).c_str());
   if (p.damaged() > 0) {
     if (!r.empty()) r += ", ";
-    r += std::to_string(p.damaged()) + (p.damaged() > 1 ? " lignes abîmées" : " ligne abîmée");
+    const auto n = static_cast<unsigned long>(p.damaged());
+    r += formatText(shown ? countForm("%lu ligne abîmée", "%lu lignes abîmées", n)
+                          : (n > 1 ? "%lu lignes abîmées" : "%lu ligne abîmée"),
+                    n);
   }
   return r;
 }

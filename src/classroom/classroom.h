@@ -73,8 +73,13 @@ inline constexpr std::size_t kCellChars = 60;
 std::string cellText(std::string_view text, std::size_t maxChars = kCellChars);
 
 // The level as the teacher reads it: the number, "terminé" past the last level, or nothing
-// when the level line does not read as a level.
-std::string levelWords(const PlayerRecord& p);
+// when the level line does not read as a level. The CSV keeps the French word whatever the
+// language (a file other programs read); on screen and paper it is translated (shown).
+std::string levelWords(const PlayerRecord& p, bool shown = false);
+
+// An activity as a results line names it (always French), in the reader's language when it is
+// one of the game's two, else as it is.
+std::string activityShown(std::string_view activite);
 
 // A player read from the bytes of its file.
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes);
@@ -135,6 +140,7 @@ std::string classCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
 std::string playersCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
 
 // What the teacher reads in the remark column: an unreadable file or level, damaged lines.
-std::string remark(const PlayerRecord& p);
+// French in the CSV, translated when shown.
+std::string remark(const PlayerRecord& p, bool shown = false);
 
 }  // namespace frac

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "components/i18n.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -18,7 +19,8 @@ namespace frac {
 namespace {
 
 [[noreturn]] void refuse(const std::string& path, const std::string& reason) {
-  throw std::runtime_error("Impossible d'enregistrer le fichier " + path + " : " + reason + ".");
+  throw std::runtime_error(
+      formatText(_("Impossible d'enregistrer le fichier %s : %s."), path.c_str(), reason.c_str()));
 }
 
 std::string dirName(const std::string& path) {
@@ -48,7 +50,7 @@ void writeInto(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
-    refuse(path, e == ENXIO ? "personne ne lit ce tube" : frenchCause(e));
+    refuse(path, e == ENXIO ? _("personne ne lit ce tube") : frenchCause(e));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   sigset_t pipeSignal, old;
@@ -73,7 +75,7 @@ void writeInto(const std::string& path, const std::string& bytes) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (::close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
-  if (e == EPIPE) refuse(path, "le lecteur du tube est parti");
+  if (e == EPIPE) refuse(path, _("le lecteur du tube est parti"));
   if (e != 0) refuse(path, frenchCause(e));
 }
 
@@ -83,13 +85,14 @@ void saveExport(const std::string& dossier, const std::string& path, const std::
   struct stat data {};
   const bool haveData = ::stat(dossier.c_str(), &data) == 0 && S_ISDIR(data.st_mode);
   auto refuseDataFolder = [&] {
-    throw std::runtime_error("Le fichier " + path + " serait dans le dossier des joueurs (" +
-                             dossier +
-                             ") : il y passerait pour un joueur. Choisis un autre dossier.");
+    throw std::runtime_error(
+        formatText(_("Le fichier %s serait dans le dossier des joueurs (%s) : "
+                     "il y passerait pour un joueur. Choisis un autre dossier."),
+                   path.c_str(), dossier.c_str()));
   };
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) refuse(path, "c'est un dossier");
+    if (S_ISDIR(st.st_mode)) refuse(path, _("c'est un dossier"));
     char real[PATH_MAX];
     if (haveData && ::realpath(path.c_str(), real) && withinFolder(dirName(real), data))
       refuseDataFolder();
@@ -101,12 +104,14 @@ void saveExport(const std::string& dossier, const std::string& path, const std::
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (!::realpath(path.c_str(), real))
-      refuse(path, errno == ENOENT ? "lien symbolique qui ne mène nulle part" : frenchCause(errno));
+      refuse(path,
+             errno == ENOENT ? _("lien symbolique qui ne mène nulle part") : frenchCause(errno));
     target = real;
   }
   const std::string dir = dirName(target);
   struct stat dst {};
-  if (::stat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) refuse(path, "dossier introuvable");
+  if (::stat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode))
+    refuse(path, _("dossier introuvable"));
   if (haveData && withinFolder(dir, data)) refuseDataFolder();
   try {
     writeFileAtomically(target, bytes);
@@ -119,23 +124,26 @@ int exportClass(const std::string& dossier, const ExportRequest& request, std::F
                 std::FILE* err) {
   const ClassRecord c = loadClass(dossier);
   if (!c.folderFound) {
-    std::fprintf(err, "fractions : le dossier %s est introuvable.\n", dossier.c_str());
+    std::fprintf(err, _("fractions : le dossier %s est introuvable.\n"), dossier.c_str());
     return 1;
   }
   if (!c.folderError.empty()) {
-    std::fprintf(err, "fractions : le dossier %s ne peut pas être lu (%s).\n", dossier.c_str(),
+    std::fprintf(err, _("fractions : le dossier %s ne peut pas être lu (%s).\n"), dossier.c_str(),
                  c.folderError.c_str());
     return 1;
   }
   for (const PlayerRecord& p : c.players)
     if (!p.error.empty())
-      std::fprintf(err, "fractions : fichier de %s illisible (%s)%s.\n", p.name.c_str(),
-                   p.error.c_str(), request.perPlayer ? "" : ", non exporté");
+      std::fprintf(err,
+                   request.perPlayer
+                       ? _("fractions : fichier de %s illisible (%s).\n")
+                       : _("fractions : fichier de %s illisible (%s), non exporté.\n"),
+                   p.name.c_str(), p.error.c_str());
   const std::string bytes =
       request.perPlayer ? playersCsv(c, request.format) : classCsv(c, request.format);
   if (request.file == "-") {
     if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
-      std::fprintf(err, "fractions : impossible d'écrire sur la sortie standard.\n");
+      std::fputs(_("fractions : impossible d'écrire sur la sortie standard.\n"), err);
       return 1;
     }
     return 0;
@@ -143,7 +151,7 @@ int exportClass(const std::string& dossier, const ExportRequest& request, std::F
   try {
     saveExport(dossier, request.file, bytes);
   } catch (const std::runtime_error& e) {
-    std::fprintf(err, "fractions : %s\n", e.what());
+    std::fprintf(err, _("fractions : %s\n"), e.what());
     return 1;
   }
   return 0;

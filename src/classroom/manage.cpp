@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "classroom/classroom.h"
+#include "components/i18n.h"
 #include "players/extra_time.h"
 #include "players/playerfile.h"
 
 namespace frac {
 
 std::string withLevel(const std::string* current, std::int32_t niveau) {
-  if (!current) throw IoError("", "le fichier du joueur n'existe plus", ENOENT);
+  if (!current) throw IoError("", _("le fichier du joueur n'existe plus"), ENOENT);
   std::vector<std::string> lines = splitLines(*current);
   if (lines.size() < 3) {
     std::vector<std::string> head = splitLines(newPlayerContent(""));
@@ -31,8 +32,8 @@ void setLevel(const std::string& dossier, const std::string& name, std::int32_t 
     updatePlayerFile(dossier, name,
                      [niveau](const std::string* current) { return withLevel(current, niveau); });
   } catch (const IoError& e) {
-    throw std::runtime_error("Le niveau de " + name + " n'a pas pu être changé : " + e.cause() +
-                             ".");
+    throw std::runtime_error(formatText(_("Le niveau de %s n'a pas pu être changé : %s."),
+                                        name.c_str(), e.cause().c_str()));
   }
 }
 
@@ -88,12 +89,14 @@ std::string freeName(const std::string& folder, const std::string& name) {
 
 void renamePlayer(const std::string& dossier, const std::string& from, const std::string& to) {
   if (!acceptableNewName(dossier, to))
-    throw std::runtime_error("« " + to + " » ne peut pas être le nouveau nom de " + from +
-                             " : nom vide, impossible ou déjà pris.");
+    throw std::runtime_error(
+        formatText(_("« %s » ne peut pas être le nouveau nom de %s : nom vide, "
+                     "impossible ou déjà pris."),
+                   to.c_str(), from.c_str()));
   try {
     movePlayerFile(dossier, from, dossier + to);
   } catch (const IoError& e) {
-    failed(from + " n'a pas pu être renommé", e);
+    failed(formatText(_("%s n'a pas pu être renommé"), from.c_str()), e);
   }
   const double factor = extraTimeFactor(dossier, from);
   if (factor != 1.0) {
@@ -101,7 +104,7 @@ void renamePlayer(const std::string& dossier, const std::string& from, const std
       setExtraTime(dossier, to, factor);
       setExtraTime(dossier, from, 1.0);
     } catch (const IoError& e) {
-      failed("Le temps supplémentaire de " + to + " n'a pas pu suivre", e);
+      failed(formatText(_("Le temps supplémentaire de %s n'a pas pu suivre"), to.c_str()), e);
     }
   }
 }
@@ -115,7 +118,7 @@ std::string removePlayer(const std::string& dossier, const std::string& name) {
     movePlayerFile(dossier, name, to);
     return to;
   } catch (const IoError& e) {
-    failed(name + " n'a pas pu être retiré", e);
+    failed(formatText(_("%s n'a pas pu être retiré"), name.c_str()), e);
   }
 }
 
@@ -141,8 +144,8 @@ int newSchoolYear(const std::string& dossier, const Date& today) {
         throw IoError(settings, frenchCause(errno), errno);
     }
   } catch (const IoError& e) {
-    failed("La nouvelle année n'a pas pu commencer (" + std::to_string(moved) +
-               " joueurs déjà rangés dans " + folder + ")",
+    failed(formatText(_("La nouvelle année n'a pas pu commencer (%d joueurs déjà rangés dans %s)"),
+                      moved, folder.c_str()),
            e);
   }
   return moved;

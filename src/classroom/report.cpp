@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "classroom/charts.h"
+#include "components/i18n.h"
 
 namespace frac {
 
@@ -46,38 +47,44 @@ std::string decimal(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
   std::string s = buf;
-  std::replace(s.begin(), s.end(), '.', ',');
+  // printf's separator follows the locale's numbers; the report's follows its language.
+  const char sep = *C_("séparateur décimal", ",");
+  for (char& ch : s)
+    if (ch == '.' || ch == ',') ch = sep;
   return s;
 }
 
 void footer(cairo_t* cr, const Report& r, int page, double w, double h) {
   text(cr, kMargin, h - kMargin - 10,
-       "Fractions en bandes, le " + r.today + " — page " + std::to_string(page + 1) + " sur " +
-           std::to_string(r.pages()),
+       formatText(_("Fractions en bandes, le %s — page %d sur %d"), r.today.c_str(), page + 1,
+                  r.pages()),
        8, false, w - 2 * kMargin);
 }
 
 void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
   const ClassRecord& c = *r.classe;
-  text(cr, kMargin, kMargin, "Tableau de la classe", 16, true, w - 2 * kMargin);
+  text(cr, kMargin, kMargin, _("Tableau de la classe"), 16, true, w - 2 * kMargin);
   text(cr, kMargin, kMargin + 22,
-       "Dossier " + c.dossier + " : " + std::to_string(c.players.size()) + " joueurs", 9, false,
-       w - 2 * kMargin);
+       formatText(_("Dossier %s : %s"), c.dossier.c_str(),
+                  formatText(countForm("%lu joueur", "%lu joueurs", c.players.size()),
+                             static_cast<unsigned long>(c.players.size()))
+                      .c_str()),
+       9, false, w - 2 * kMargin);
   struct Column {
     const char* title;
     double width;  // share of the page's width
   };
-  const Column cols[] = {{"Joueur", 0.2},   {"Niveau", 0.08},
-                         {"À aider", 0.1},  {"Joués", 0.07},
-                         {"Réussis", 0.07}, {"Dernier jour", 0.12},
-                         {"Moyenne", 0.08}, {"Points au fil des niveaux", 0.28}};
+  const Column cols[] = {{N_("Joueur"), 0.2},   {N_("Niveau"), 0.08},
+                         {N_("À aider"), 0.1},  {N_("Joués"), 0.07},
+                         {N_("Réussis"), 0.07}, {N_("Dernier jour"), 0.12},
+                         {N_("Moyenne"), 0.08}, {N_("Points au fil des niveaux"), 0.28}};
   const double inner = w - 2 * kMargin;
   const double top = kMargin + 44;
   const double rowH = std::min(20.0, (h - top - 2 * kMargin - 20) / (kClassRowsPerPage + 1));
   const double size = std::max(5.0, rowH * 0.45);
   double x = kMargin;
   for (const Column& col : cols) {
-    text(cr, x, top, col.title, size, true, col.width * inner - 4);
+    text(cr, x, top, _(col.title), size, true, col.width * inner - 4);
     x += col.width * inner;
   }
   const std::size_t first = static_cast<std::size_t>(page) * kClassRowsPerPage;
@@ -92,12 +99,12 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
     cairo_stroke(cr);
     std::vector<std::string> cells;
     if (!p.error.empty()) {
-      cells = {cellText(p.name), "", remark(p)};
+      cells = {cellText(p.name), "", remark(p, true)};
     } else {
       const HistoryFields* last = p.last();
       cells = {cellText(p.name),
-               levelWords(p),
-               p.stuck() ? "oui" : "",
+               levelWords(p, true),
+               p.stuck() ? _("oui") : "",
                std::to_string(p.judged()),
                std::to_string(p.passed()),
                last ? frenchDate(last->date) : "",
@@ -126,18 +133,23 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
 void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   const double inner = w - 2 * kMargin;
   text(cr, kMargin, kMargin, cellText(p.name), 18, true, inner);
-  std::string niveau = p.finished() ? "tous les niveaux réussis"
-                       : p.niveau   ? "niveau " + levelWords(p)
-                                    : "niveau illisible";
-  std::string figures = niveau + " ; " + std::to_string(p.judged()) + " niveaux joués, " +
-                        std::to_string(p.passed()) + " réussis";
-  if (p.judged() > 0) figures += ", moyenne " + decimal(p.meanPoints()) + " points";
+  std::string niveau = p.finished() ? _("tous les niveaux réussis")
+                       : p.niveau   ? _("niveau ") + levelWords(p, true)
+                                    : _("niveau illisible");
+  const auto judged = static_cast<unsigned long>(p.judged());
+  const auto passed = static_cast<unsigned long>(p.passed());
+  std::string figures =
+      niveau + " ; " +
+      formatText(countForm("%lu niveau joué", "%lu niveaux joués", judged), judged) + ", " +
+      formatText(countForm("%lu réussi", "%lu réussis", passed), passed);
+  if (p.judged() > 0)
+    figures += formatText(_(", moyenne %s points"), decimal(p.meanPoints()).c_str());
   text(cr, kMargin, kMargin + 26, figures, 11, false, inner);
   double y = kMargin + 44;
   if (p.stuck()) {
     text(cr, kMargin, y,
-         "À aider : " + std::to_string(p.runsWithoutPass()) + " essais au niveau " +
-             std::to_string(*p.niveau) + " sans le réussir.",
+         formatText(_("À aider : %d essais au niveau %d sans le réussir."), p.runsWithoutPass(),
+                    *p.niveau),
          11, true, inner);
     y += 18;
   }
@@ -149,7 +161,7 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   drawHistoryChart(cr, p, chartW, chartH);
   cairo_restore(cr);
   y += chartH + 16;
-  text(cr, kMargin, y, "Derniers résultats", 12, true, inner);
+  text(cr, kMargin, y, _("Derniers résultats"), 12, true, inner);
   y += 18;
   const double rowH = 13;
   const std::size_t fit =
@@ -161,12 +173,13 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
     if (l.parsed) {
       const HistoryFields& x = *l.parsed;
       text(cr, kMargin, y, frenchDate(x.date), 9, false, 70);
-      text(cr, kMargin + 75, y, "niveau " + std::to_string(x.niveau), 9, false, 60);
-      text(cr, kMargin + 140, y, std::to_string(x.points) + " points", 9, false, 60);
-      text(cr, kMargin + 205, y, x.passed() ? "réussi" : "à refaire", 9, false, 60);
-      text(cr, kMargin + 270, y, cellText(x.activite), 9, false, inner - 270);
+      text(cr, kMargin + 75, y, formatText(_("niveau %d"), x.niveau), 9, false, 60);
+      text(cr, kMargin + 140, y, formatText(_("%d points"), x.points), 9, false, 60);
+      text(cr, kMargin + 205, y, x.passed() ? C_("résultat d'un niveau", "réussi") : _("à refaire"),
+           9, false, 60);
+      text(cr, kMargin + 270, y, cellText(activityShown(x.activite)), 9, false, inner - 270);
     } else {
-      text(cr, kMargin, y, "Ligne abîmée : " + cellText(l.raw), 9, false, inner);
+      text(cr, kMargin, y, _("Ligne abîmée : ") + cellText(l.raw), 9, false, inner);
     }
     y += rowH;
   }
@@ -214,8 +227,8 @@ std::string reportPdf(const Report& r) {
   const cairo_status_t status = cairo_surface_status(s);
   cairo_surface_destroy(s);
   if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string("le PDF n'a pas pu être fait (") +
-                             cairo_status_to_string(status) + ")");
+    throw std::runtime_error(
+        formatText(_("le PDF n'a pas pu être fait (%s)"), cairo_status_to_string(status)));
   return bytes;
 }
 
