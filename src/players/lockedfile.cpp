@@ -339,7 +339,7 @@ LockFile lockPlayerFile(const std::string& path, Clock::time_point deadline) {
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   LockFile lock;
   const int err = lock.acquire(directory + lockNameFor(name), deadline);
-  if (err == EAGAIN) throw IoError(path, kLockTimeoutCause, EAGAIN);
+  if (err == EAGAIN) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
   if (err != 0) failOnFolder(path, err);
   return lock;
 }
@@ -381,7 +381,7 @@ Target resolveTarget(const std::string& folder, const std::string& path) {
   GOwned target(::realpath(path.c_str(), nullptr));
   if (!target) {
     if (errno == ENOENT)
-      throw IoError(path, "lien symbolique vers un fichier qui n'existe pas", ENOENT);
+      throw IoError(path, _("lien symbolique vers un fichier qui n'existe pas"), ENOENT);
     fail(path, errno);
   }
   GOwned real(::realpath(folder.c_str(), nullptr));
@@ -422,7 +422,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
   const LockFile lock = lockPlayerFile(path, deadline);
   for (int attempt = 0;; ++attempt) {
     // Other copies keep replacing or removing the file under us: give up like a lock wait.
-    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
     const Target target = resolveTarget(folder, path);
     if (!target.exists) {
       const std::string content = change(nullptr);
@@ -451,7 +451,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
     // at most; a signal-based timeout would be process-wide.
     for (int err = lockFile(fd.get(), false); err != 0; err = lockFile(fd.get(), false)) {
       if (!lockBusy(err)) fail(path, err);
-      if (Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+      if (Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The writer we waited for may have put a new file in this one's place: lock that one.
@@ -551,7 +551,7 @@ void moveLockedFile(const std::string& path, const std::string& to, const WriteO
   // The lock file the writers take first, then their byte-range lock, as a rewrite does.
   const LockFile lock = lockPlayerFile(path, deadline);
   for (int attempt = 0;; ++attempt) {
-    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+    if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) fail(path, errno);
     if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
@@ -567,7 +567,7 @@ void moveLockedFile(const std::string& path, const std::string& to, const WriteO
       }
       for (int err = lockFile(fd.get(), false); err != 0; err = lockFile(fd.get(), false)) {
         if (!lockBusy(err)) fail(path, err);
-        if (Clock::now() >= deadline) throw IoError(path, kLockTimeoutCause, EAGAIN);
+        if (Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       struct stat held, now;

@@ -47,7 +47,7 @@ std::string frenchCause(int err) {
     case ENOMEM:
       return _("plus assez de mémoire");
     case EAGAIN:
-      return kLockTimeoutCause;
+      return _(kLockTimeoutCause);
     default:
       return unexpectedCause(err);
   }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "components/i18n.h"
+
 namespace frac {
 
 // A file that cannot be read or written. cause() says why in French words a teacher
@@ -25,6 +27,6 @@ std::string frenchCause(int err);
 
 // Why a player file is busy: another copy of the program holds its lock past the wait.
 inline constexpr char kLockTimeoutCause[] =
-    "le fichier est occupé par un autre poste de la classe depuis plusieurs secondes";
+    N_("le fichier est occupé par un autre poste de la classe depuis plusieurs secondes");
 
 }  // namespace frac
