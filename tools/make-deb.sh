@@ -19,12 +19,13 @@ if [[ ! -f "$build/build.ninja" ]]; then
   echo "Building the package's Release build in build-deb/ ..."
 fi
 # Ninja's own progress, from inside the directory (no "Entering directory" line).
-(cd "$build" && ninja -j"$jobs" fractions frac_packaging) | { grep -v '^ninja: no work to do' || true; }
+(cd "$build" && ninja -j"$jobs" fractions frac_packaging frac_translations) | { grep -v '^ninja: no work to do' || true; }
 
 version=$(sed -n '1s/^fractions (\([^)]*\)).*/\1/p' "$root/packaging/changelog")
 deb="$build/fractions_${version}_$(dpkg --print-architecture).deb"
 if [[ ! -f "$deb" ]] ||
-  [[ -n "$(find "$build/fractions" "$build/packaging" "$root/packaging" -newer "$deb" -print -quit)" ]]; then
+  [[ -n "$(find "$build/fractions" "$build/packaging" "$build/locale" "$root/packaging" "$root/po" \
+    -newer "$deb" -print -quit 2>/dev/null)" ]]; then
   (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || {
     cat "$build/cpack.log" >&2
     exit 1

@@ -16,7 +16,7 @@ if [ "$mode" = --start ]; then
   [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
   tools="dpkg-deb xdotool xprop"
 else
-  tools="dpkg-deb lintian desktop-file-validate appstreamcli man convert file apt-get"
+  tools="dpkg-deb lintian desktop-file-validate appstreamcli man convert file apt-get msgunfmt"
 fi
 for tool in $tools; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -39,6 +39,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 id=fr.fractionsenbandes.fractions
+# The languages of the shipped catalogues, as the source tree beside this script names them.
+languages=$(grep -v '^#' "$(dirname "$0")/../../po/LINGUAS" | tr -s ' \t' '\n\n' | grep -v '^$' || true)
 sizes="16 22 24 32 48 64 128 256"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -81,8 +83,13 @@ for s in $sizes; do
 done
 expected+="
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$id.svg
+-rw-r--r-- root/root ./usr/share/man/fr/man6/fractions.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/fractions.6.gz
 -rw-r--r-- root/root ./usr/share/metainfo/$id.metainfo.xml"
+# A catalogue for each language the source tree ships (po/LINGUAS).
+for lang in $languages; do
+  expected+=$'\n'"-rw-r--r-- root/root ./usr/share/locale/$lang/LC_MESSAGES/fractions.mo"
+done
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
 if [ "$actual" != "$(sort <<<"$expected")" ]; then
   fail "file list differs:"
@@ -136,15 +143,31 @@ fi
 grep -q '<launchable type="desktop-id">'"$id"'.desktop</launchable>' "$metainfo" ||
   fail "metadata does not launch the desktop entry"
 grep -q '<p xml:lang="fr">' "$metainfo" || fail "metadata has no French description"
-
-# --- The manual page: read by man without a warning, and naming every option of --help.
-page="$root/usr/share/man/man6/fractions.6.gz"
-MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man failed"
-[ ! -s "$work/man.err" ] || { fail "man warnings:"; cat "$work/man.err" >&2; }
-"$root/usr/bin/fractions" --help >"$work/help.txt" || fail "--help failed"
-for opt in $(grep -oE -- '--[a-z]+' "$work/help.txt" | sort -u) FRACTIONS_DOSSIER Eleves/KOBA1; do
-  grep -qF -- "$opt" "$work/man.txt" || fail "the manual does not mention $opt"
+# Each catalogue's translations in the entries and the metadata (msgfmt --desktop and --xml),
+# and the catalogue itself readable by gettext.
+for lang in $languages; do
+  grep -q "^Comment\[$lang\]=" "$desktop" || fail "desktop entry: no Comment[$lang]"
+  grep -q "^Comment\[$lang\]=" "$teacher" || fail "teacher's entry: no Comment[$lang]"
+  grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || fail "metadata: no summary in $lang"
+  msgunfmt "$root/usr/share/locale/$lang/LC_MESSAGES/fractions.mo" >/dev/null ||
+    fail "the $lang catalogue does not read"
 done
+
+# --- The manual pages, English (the default) and French: each read by man without a warning,
+# and naming every option of --help.
+"$root/usr/bin/fractions" --help >"$work/help.txt" || fail "--help failed"
+for page in "$root/usr/share/man/man6/fractions.6.gz" "$root/usr/share/man/fr/man6/fractions.6.gz"; do
+  MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "man failed on $page"
+  [ ! -s "$work/man.err" ] || { fail "man warnings ($page):"; cat "$work/man.err" >&2; }
+  for opt in $(grep -oE -- '--[a-z]+' "$work/help.txt" | sort -u) FRACTIONS_DOSSIER Eleves/KOBA1; do
+    grep -qF -- "$opt" "$work/man.txt" || fail "$page does not mention $opt"
+  done
+done
+grep -q '^NAME' <(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man6/fractions.6.gz") ||
+  fail "the default manual page is not the English one"
+grep -q '^NOM' <(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/fr/man6/fractions.6.gz") ||
+  fail "the manual page under man/fr is not the French one"
 
 # --- Icons: each the size its folder says; the SVG is the same drawing (the picked third at
 # the middle of the bottom strip, the whole strip above it in yellow).
