@@ -14,7 +14,11 @@ common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --package-name=fractions
   --package-version="$version" --msgid-bugs-address=fractions@localhost --no-wrap --force-po)
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
-git ls-files -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort >"$tmp"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort >"$tmp"
+else
+  find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$tmp"
+fi
 xgettext "${common[@]}" --language=C++ --keyword=_ --keyword=N_ --keyword=C_:1c,2 \
   --keyword=NC_:1c,2 --keyword=g_dngettext:2,3 --keyword=ngettext:1,2 \
   --keyword=countForm:1,2 --keyword=plural:2,3 --files-from="$tmp" -o "$out"
