@@ -11,12 +11,15 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "components/i18n.h"
 #include "support/temp_dir.h"
 
 namespace frac {
@@ -152,6 +155,27 @@ TEST(SpeechDispatcher, SpeaksInFrenchInOrder) {
   }
   EXPECT_EQ(server.languages(), std::vector<std::string>{"fr"});
   EXPECT_EQ(server.connections(), 1);
+}
+
+// The voice is asked for the language of the texts: the catalogue in use says which (here the
+// stand-in German catalogue of the language tests, under a German locale).
+TEST(SpeechDispatcher, SpeaksInTheLanguageOfTheTexts) {
+  if (!std::getenv("LOCPATH") || !std::getenv("FRACTIONS_LOCALEDIR"))
+    GTEST_SKIP() << "run through ctest: LOCPATH and FRACTIONS_LOCALEDIR are not set";
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+  initTranslations();
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/speechd.sock";
+  FakeServer server(path, false);
+  {
+    SpeechDispatcher speaker(path, false);
+    speaker.say("Bravo !");
+    EXPECT_EQ(server.texts(1), std::vector<std::string>{"Bravo !"});
+  }
+  ::unsetenv("LC_ALL");
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(server.languages(), std::vector<std::string>{"de"});
 }
 
 // No server: the text is lost without waiting, and the next text finds the server once it runs.
