@@ -65,10 +65,9 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
   const ClassRecord& c = *r.classe;
   text(cr, kMargin, kMargin, _("Tableau de la classe"), 16, true, w - 2 * kMargin);
   text(cr, kMargin, kMargin + 22,
-       formatText(_("Dossier %s : %s"), c.dossier.c_str(),
-                  formatText(countForm("%lu joueur", "%lu joueurs", c.players.size()),
-                             static_cast<unsigned long>(c.players.size()))
-                      .c_str()),
+       // TRANSLATORS: the French says "joueurs" for any count; a translation may do the same.
+       formatText(_("Dossier %s : %lu joueurs"), c.dossier.c_str(),
+                  static_cast<unsigned long>(c.players.size())),
        9, false, w - 2 * kMargin);
   struct Column {
     const char* title;
@@ -136,12 +135,8 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   std::string niveau = p.finished() ? _("tous les niveaux réussis")
                        : p.niveau   ? _("niveau ") + levelWords(p, true)
                                     : _("niveau illisible");
-  const auto judged = static_cast<unsigned long>(p.judged());
-  const auto passed = static_cast<unsigned long>(p.passed());
   std::string figures =
-      niveau + " ; " +
-      formatText(countForm("%lu niveau joué", "%lu niveaux joués", judged), judged) + ", " +
-      formatText(countForm("%lu réussi", "%lu réussis", passed), passed);
+      niveau + " ; " + formatText(_("%d niveaux joués, %d réussis"), p.judged(), p.passed());
   if (p.judged() > 0)
     figures += formatText(_(", moyenne %s points"), decimal(p.meanPoints()).c_str());
   text(cr, kMargin, kMargin + 26, figures, 11, false, inner);

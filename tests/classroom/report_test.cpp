@@ -53,10 +53,14 @@ TEST(Report, ClassAndEachChildOnTheirPages) {
                         "9,7", "page 1 sur 7", "14/12/2026"})
     EXPECT_NE(classe.find(s), std::string::npos) << s << " in\n" << classe;
   const std::string bloque = page(3);
+  // The counts read as they always have, whatever the count (the report says "0 réussis").
   for (const char* s : {"Bloqué", "À aider : 3 essais au niveau 4 sans le réussir.",
-                        "moyenne 5,0 points", "Derniers résultats", "04/02/2025"})
+                        "niveau 4 ; 3 niveaux joués, 0 réussis", "moyenne 5,0 points",
+                        "Derniers résultats", "04/02/2025"})
     EXPECT_NE(bloque.find(s), std::string::npos) << s << " in\n" << bloque;
-  EXPECT_NE(page(6).find("tous les niveaux réussis"), std::string::npos) << page(6);
+  EXPECT_NE(page(6).find("tous les niveaux réussis ; 0 niveaux joués, 0 réussis"),
+            std::string::npos)
+      << page(6);
 }
 
 // A class longer than a page continues on the next ones.
