@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "classroom/class_window.h"
 #include "classroom/classroom.h"
+#include "components/headless/headless_backend.h"
 #include "components/i18n.h"
 #include "exercise/spoken.h"
 #include "game.h"
@@ -195,6 +197,43 @@ TEST_F(LanguageTest, EveryTextGoesThroughTheCatalogueOfTheLanguage) {
     EXPECT_EQ(pointsWords(1), mark + "1 point");
     EXPECT_EQ(optionsHelp().rfind(mark + "Utilisation", 0), 0u);
   }
+}
+
+// The teacher's view under another language: its title, buttons, columns, state line, the
+// chosen child's history and the activities read from the file, each its catalogue's; the
+// history's cells keep the file's figures.
+TEST_F(LanguageTest, TheTeachersViewGoesThroughTheCatalogueToo) {
+  Language lang("it_IT.UTF-8");
+  ASSERT_TRUE(lang.set());
+  const std::string mark = "[it] ";
+  testing::TempDir dir;
+  const std::string dossier = dir.path() + "/";
+  testing::writeBytes(dossier + "Léa",
+                      "Ton niveau :\n2\nTes résultats :\n"
+                      "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s).\n"
+                      "une ligne abîmée\n");
+  HeadlessBackend backend;
+  VirtualClock clock;
+  Application app{backend, clock};
+  TClasse w(app, dossier);
+  w.Show();
+  w.Joueurs->selectFromUser(0);
+  for (Control* c :
+       std::vector<Control*>{w.Titre, w.Etat, w.Detail, w.Rafraichir, w.Exporter, w.Imprimer, w.Pdf,
+                             w.Annee, w.Temps, w.Renommer, w.Retirer, w.Niveau})
+    EXPECT_EQ(c->Caption().rfind(mark, 0), 0u) << c->Name() << ": " << c->Caption();
+  for (const Table* t : {w.Joueurs, w.Historique})
+    for (const TableColumn& col : t->Columns())
+      EXPECT_EQ(col.title.rfind(mark, 0), 0u) << col.title;
+  EXPECT_EQ(w.Caption(), mark + "Fractions : tableau de la classe");
+  const std::vector<TableRow>& history = w.Historique->Rows();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0][1].text, "1");
+  EXPECT_EQ(history[0][2].text, "12");
+  EXPECT_EQ(history[0][3].text, mark + "passe");
+  EXPECT_EQ(history[0][4].text, mark + "Fractionner une unité");
+  EXPECT_EQ(history[1][4].text, mark + "Ligne abîmée : une ligne abîmée");
+  EXPECT_EQ(w.Joueurs->Rows()[0][TClasse::ColRemarque].text, mark + "1 ligne abîmée");
 }
 
 // The language follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext reads them.
