@@ -7,11 +7,14 @@
 // template by tests/support/pseudo_catalogue.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -234,6 +237,46 @@ TEST_F(LanguageTest, TheTeachersViewGoesThroughTheCatalogueToo) {
   EXPECT_EQ(history[0][4].text, mark + "Fractionner une unité");
   EXPECT_EQ(history[1][4].text, mark + "Ligne abîmée : une ligne abîmée");
   EXPECT_EQ(w.Joueurs->Rows()[0][TClasse::ColRemarque].text, mark + "1 ligne abîmée");
+}
+
+// The Alt letters of the shipped catalogues (and of the French): each button has one, found in
+// its caption, and no two buttons shown together share one (Alt takes either case).
+TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
+  const std::string stand_in = std::getenv("FRACTIONS_LOCALEDIR");
+  std::vector<std::string> codes{"fr"};
+  for (std::string_view rest = FRAC_LINGUAS; !rest.empty();) {
+    const auto end = std::min(rest.find(';'), rest.size());
+    if (end > 0) codes.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  // The real catalogues, as the build makes them.
+  ::setenv("FRACTIONS_LOCALEDIR", FRAC_BUILD_LOCALEDIR, 1);
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    Language lang("fr_FR.UTF-8", code.c_str());
+    ASSERT_TRUE(lang.set());
+    EXPECT_EQ(uiLanguage(), code);
+    Game g;
+    TForm1& f = g.f;
+    const std::vector<std::vector<Button*>> together{
+        {f.BitBtn12, f.BitBtn1, f.Button5},
+        {f.BitBtn6, f.BitBtn7, f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitTout, f.BitAucun,
+         f.BitEffacer, f.BitEffacer2, f.BitBtn5, f.commence},
+        {f.BitBtn2, f.BitBtn3, f.BitBtn4, f.BitBtn6}};
+    for (const auto& group : together) {
+      std::map<char, std::string> taken;
+      for (Button* b : group) {
+        const char m = b->mnemonic;
+        EXPECT_NE(m, 0) << b->Name() << " has no Alt letter";
+        EXPECT_NE(b->Caption().find(m), std::string::npos)
+            << b->Name() << ": '" << m << "' is not in " << b->Caption();
+        const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(m)));
+        EXPECT_TRUE(taken.emplace(key, b->Caption()).second)
+            << b->Caption() << " and " << taken[key] << " share '" << m << "'";
+      }
+    }
+  }
+  ::setenv("FRACTIONS_LOCALEDIR", stand_in.c_str(), 1);
 }
 
 // The language follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext reads them.
