@@ -26,6 +26,7 @@
 #include "exercise/spoken.h"
 #include "game.h"
 #include "players/extra_time.h"
+#include "players/foldercheck.h"
 
 namespace frac {
 namespace {
@@ -277,6 +278,24 @@ TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
     }
   }
   ::setenv("FRACTIONS_LOCALEDIR", stand_in.c_str(), 1);
+}
+
+// The technician's check of a folder speaks the language too: every line of its report but the
+// blank ones starts with a translated text, or carries one after its arrow.
+TEST_F(LanguageTest, TheFolderCheckReportsInTheLanguage) {
+  Language lang("pt_PT.UTF-8");
+  ASSERT_TRUE(lang.set());
+  testing::TempDir dir;
+  const FolderCheckReport r = checkFolder(dir.path());
+  ASSERT_TRUE(r.usable);
+  const std::string text = formatFolderReport(r);
+  std::size_t lines = 0;
+  for (const std::string& line : testing::linesOf(text)) {
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_NE(line.find("[pt] "), std::string::npos) << line;
+  }
+  EXPECT_GT(lines, 2 * r.items.size());
 }
 
 // The language follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext reads them.
