@@ -36,6 +36,7 @@ test-deps:
 # progress line.
 build: deps
 	@"$(ROOT)/tools/build.sh" build fractions -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAC_TESTS=OFF
+	@"$(ROOT)/tools/build.sh" build frac_translations
 	@test -x "$(ROOT)/build/fractions"
 
 run: build
