@@ -34,7 +34,10 @@ std::string belowThousand(unsigned n) {
     append(out, kUnits[rest]);
   } else {
     std::string tens(kTens[rest / 10]);
-    if (rest % 10 != 0) tens += "-" + std::string(kUnits[rest % 10]);
+    if (rest % 10 != 0) {
+      tens += '-';
+      tens += kUnits[rest % 10];
+    }
     append(out, tens);
   }
   return out;
