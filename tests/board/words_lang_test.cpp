@@ -215,7 +215,8 @@ constexpr Case kPortugueseCommon[] = {
 };
 
 TEST(PieceWordsLang, PortugueseOfPortugal) {
-  for (const auto& c : kPortugueseCommon) EXPECT_EQ(pieceWords(Integer(c.den), "pt"), c.words);
+  for (const auto& c : kPortugueseCommon)
+    EXPECT_EQ(pieceWords(Integer(c.den), "pt"), c.words) << c.den;
   expectPieces("pt", {
                          {"16", "um dezasseis avos"},
                          {"17", "um dezassete avos"},
@@ -228,7 +229,8 @@ TEST(PieceWordsLang, PortugueseOfPortugal) {
 }
 
 TEST(PieceWordsLang, PortugueseOfBrazil) {
-  for (const auto& c : kPortugueseCommon) EXPECT_EQ(pieceWords(Integer(c.den), "pt_BR"), c.words);
+  for (const auto& c : kPortugueseCommon)
+    EXPECT_EQ(pieceWords(Integer(c.den), "pt_BR"), c.words) << c.den;
   expectPieces("pt_BR", {
                             {"16", "um dezesseis avos"},
                             {"17", "um dezessete avos"},
@@ -250,8 +252,9 @@ TEST(PieceWordsLang, FrenchIsTheDefault) {
     EXPECT_EQ(pieceWords(Integer(den), "fr_CA.UTF-8"), french) << den;
     EXPECT_EQ(pieceWords(Integer(den), "nl"), french) << den;
     EXPECT_EQ(pieceWords(Integer(den), ""), french) << den;
-    EXPECT_EQ(cardinalWords(Integer(den).get_ui(), "xx"), cardinalWords(Integer(den).get_ui()));
   }
+  for (std::uint64_t n : {0ULL, 21ULL, 71ULL, 80ULL, 1000000ULL, 999999999999ULL})
+    EXPECT_EQ(cardinalWords(n, "xx"), cardinalWords(n)) << n;
 }
 
 TEST(PieceWordsLang, LocaleNamesAreTakenByTheirLanguage) {
