@@ -2,6 +2,8 @@
 // teacher of the language writes on the board.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
