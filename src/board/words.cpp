@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "board/words_lang.h"
+
 namespace frac {
 
 namespace {
@@ -79,6 +81,53 @@ std::string cardinalWords(std::uint64_t n) {
     out = joined(out, belowThousand(thousands, false) + "-mille");
   if (rest != 0) out = joined(out, belowThousand(rest, true));
   return out;
+}
+
+namespace {
+
+// One language's words.
+struct Language {
+  std::string_view unitStrip;
+  std::string_view over;  // before the digits past the words
+  std::string (*piece)(std::uint64_t den);
+  std::string (*cardinal)(std::uint64_t n);
+};
+
+Language language(std::string_view code) {
+  // "pt_BR.UTF-8", "en-GB", "de@euro": the language, then the country.
+  const std::string_view base = code.substr(0, code.find_first_of("_-.@"));
+  if (base == "en") return {"unit strip", "one over ", words::englishPiece, words::englishCardinal};
+  if (base == "es")
+    return {"tira unidad", "uno sobre ", words::spanishPiece, words::spanishCardinal};
+  if (base == "de")
+    return {"Einheitsstreifen", "eins durch ", words::germanPiece, words::germanCardinal};
+  if (base == "it")
+    return {"striscia unità", "uno su ", words::italianPiece, words::italianCardinal};
+  if (base == "pt") {
+    const std::string_view country = code.substr(base.size());
+    if (country.starts_with("_BR") || country.starts_with("-BR"))
+      return {"tira unidade", "um sobre ",
+              [](std::uint64_t den) { return words::portuguesePiece(den, true); },
+              [](std::uint64_t n) { return words::portugueseCardinal(n, true); }};
+    return {"tira unidade", "um sobre ",
+            [](std::uint64_t den) { return words::portuguesePiece(den, false); },
+            [](std::uint64_t n) { return words::portugueseCardinal(n, false); }};
+  }
+  return {"bande unité", "un sur ", [](std::uint64_t den) { return pieceWords(Integer(den)); },
+          [](std::uint64_t n) { return cardinalWords(n); }};
+}
+
+}  // namespace
+
+std::string pieceWords(const Integer& den, std::string_view lang) {
+  const Language l = language(lang);
+  if (den <= 1) return std::string(l.unitStrip);
+  if (den > kLargestWordedDenominator) return std::string(l.over) + den.get_str();
+  return l.piece(den.get_ui());
+}
+
+std::string cardinalWords(std::uint64_t n, std::string_view lang) {
+  return language(lang).cardinal(n);
 }
 
 std::string pieceWords(const Integer& den) {

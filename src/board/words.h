@@ -1,11 +1,13 @@
 #pragma once
 // Words a teacher says for a piece of the board, for a screen reader: "bande unité", "un demi",
-// "un tiers", "un quart", then "un" and the ordinal ("un septième", "un cent-vingt-et-unième").
-// Pure text, no GUI. Spelling follows the 1990 rules: every compound numeral is joined with
+// "un tiers", "un quart", then "un" and the ordinal ("un septième", "un cent-vingt-et-unième");
+// the same in the other languages of the interface (words_en.cpp ... words_pt.cpp).
+// Pure text, no GUI. French spelling follows the 1990 rules: every compound numeral is joined with
 // hyphens ("vingt-et-un", "deux-cent-mille", "deux-millions"); "vingt" and "cent" take an "s"
 // when multiplied and last, or before "millions"/"milliards", which are nouns.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "exercise/fraction.h"
 
@@ -20,5 +22,16 @@ std::string pieceWords(const Integer& den);
 
 // A whole number in French words (n below a thousand milliards).
 std::string cardinalWords(std::uint64_t n);
+
+// The same in the language of the user interface: "fr", "en", "es", "de", "it" or "pt" (a
+// locale name such as "pt_BR.UTF-8" is taken by its language; "pt_BR" and "pt-BR" give Brazil's
+// words, "pt" Portugal's); any other code gives French.
+//
+// The unit strip's name in each language, for the translations of "bande unité" to match:
+// "unit strip", "tira unidad", "Einheitsstreifen", "striscia unità", "tira unidade". Past
+// kLargestWordedDenominator each says "one over" and the digits: "one over", "uno sobre",
+// "eins durch", "uno su", "um sobre".
+std::string pieceWords(const Integer& den, std::string_view lang);
+std::string cardinalWords(std::uint64_t n, std::string_view lang);
 
 }  // namespace frac
