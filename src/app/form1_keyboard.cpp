@@ -21,11 +21,13 @@ class BoardItems : public SurfaceItems {
     std::vector<SurfaceItem> out;
     out.reserve(order.size());
     std::unordered_map<std::uint32_t, std::string> words;  // per denominator
+    // Named in the language of the window's texts, as the child hears the rest of it.
+    const std::string language = uiLanguage();
     for (std::uint32_t i : order) {
       const Piece& p = f_.pieces[i];
       auto w = words.find(p.den);
       if (w == words.end())
-        w = words.emplace(p.den, pieceWords(f_.pieces.denominators().value(p.den))).first;
+        w = words.emplace(p.den, pieceWords(f_.pieces.denominators().value(p.den), language)).first;
       out.push_back({.key = i,
                      .box = p.rect(),
                      .name = w->second,
