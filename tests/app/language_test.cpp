@@ -246,7 +246,7 @@ TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
   const std::string stand_in = std::getenv("FRACTIONS_LOCALEDIR");
   std::vector<std::string> codes{"fr"};
   for (std::string_view rest = FRAC_LINGUAS; !rest.empty();) {
-    const auto end = std::min(rest.find(';'), rest.size());
+    const auto end = std::min(rest.find(' '), rest.size());
     if (end > 0) codes.emplace_back(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
