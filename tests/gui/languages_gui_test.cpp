@@ -484,29 +484,36 @@ TEST_P(InLanguage, ALevelPlayedByTheKeyboardToItsVerdict) {
   ASSERT_TRUE(f.Timer2->Enabled());
   expectScreen(p, "an exercise");
 
-  // The exercise answered right, then a wrong count.
-  const int asked = f.st.ex.nbDemande;
-  ASSERT_NE(testing::cutButton(f, asked), nullptr) << asked;
-  ASSERT_NO_FATAL_FAILURE(cutOneStripBy(p, asked));
-  altKey(p, *f.BitBtn5);  // check
-  ASSERT_EQ(f.st.points, 1);
-  p.clock.advance(500);
-  ASSERT_NO_FATAL_FAILURE(cutOneStripBy(p, f.st.ex.nbDemande == 2 ? 3 : 2));
-  altKey(p, *f.BitBtn5);
-  expectScreen(p, "an exercise answered");
+  // Ten exercises answered right; before the second, a wrong count.
+  for (int answered = 0; answered < 10; ++answered) {
+    SCOPED_TRACE("exercise " + std::to_string(answered + 1));
+    const int asked = f.st.ex.nbDemande;
+    ASSERT_NE(testing::cutButton(f, asked), nullptr) << asked;
+    if (answered == 1) {
+      ASSERT_NO_FATAL_FAILURE(cutOneStripBy(p, asked == 2 ? 3 : 2));
+      altKey(p, *f.BitBtn5);  // check
+      ASSERT_EQ(f.st.points, 1);
+      expectScreen(p, "an exercise answered wrongly");
+    }
+    ASSERT_NO_FATAL_FAILURE(cutOneStripBy(p, asked));
+    altKey(p, *f.BitBtn5);
+    ASSERT_EQ(f.st.points, answered + 1);
+    p.clock.advance(500);
+  }
 
-  // The level clock runs out.
+  // The level clock runs out: passed.
   while (f.Timer2->Enabled()) ASSERT_TRUE(p.clock.advanceToNext());
   p.settle();
   ASSERT_TRUE(f.Fini->Showing());
-  expectScreen(p, "the end panel");
-  EXPECT_TRUE(texts_->inLanguage("the verdict",
-                                 gtk_label_get_text(GTK_LABEL(p.backend.widgetOf(*f.Label4)))));
+  expectScreen(p, "the end panel, passed");
+  const std::string passed = gtk_label_get_text(GTK_LABEL(p.backend.widgetOf(*f.Label4)));
+  EXPECT_TRUE(texts_->inLanguage("the verdict", passed));
 
   // The boxes, in the order the French program shows them, each its catalogue's text.
-  ASSERT_EQ(boxes.size(), 3u);
-  const std::vector<std::string> frenchBoxes{
-      "C'est bien !", "Non !\nPas le bon nombre de morceaux !", "C'est fini pour cette fois."};
+  std::vector<std::string> frenchBoxes(11, "C'est bien !");
+  frenchBoxes.insert(frenchBoxes.begin() + 1, "Non !\nPas le bon nombre de morceaux !");
+  frenchBoxes.back() = "C'est fini pour cette fois.";
+  ASSERT_EQ(boxes.size(), frenchBoxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     EXPECT_TRUE(texts_->inLanguage("box " + std::to_string(i + 1), boxes[i]));
     if (french_)
@@ -515,9 +522,21 @@ TEST_P(InLanguage, ALevelPlayedByTheKeyboardToItsVerdict) {
       EXPECT_NE(boxes[i], frenchBoxes[i]);
   }
 
-  // "Continuer": the next run prepared.
+  // "Continuer": level 2, begun and left to its clock without an answer: not passed.
   altKey(p, *f.BitBtn2);
+  ASSERT_EQ(f.st.niveau, 2);
   expectScreen(p, "the next level prepared");
+  altKey(p, *f.commence);
+  ASSERT_TRUE(f.Timer2->Enabled());
+  while (f.Timer2->Enabled()) ASSERT_TRUE(p.clock.advanceToNext());
+  p.settle();
+  ASSERT_TRUE(f.Fini->Showing());
+  expectScreen(p, "the end panel, not passed");
+  const std::string failed = gtk_label_get_text(GTK_LABEL(p.backend.widgetOf(*f.Label4)));
+  EXPECT_NE(failed, passed);
+  EXPECT_TRUE(texts_->inLanguage("the verdict", failed));
+  ASSERT_EQ(boxes.size(), frenchBoxes.size() + 1);
+  EXPECT_TRUE(texts_->inLanguage("the last box", boxes.back()));
 }
 
 TEST_P(InLanguage, LearningModeAndThePiecesSpokenNames) {
