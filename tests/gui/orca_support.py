@@ -10,10 +10,13 @@ import contextlib
 import os
 import socket
 import subprocess
+import sys
 import time
 
 from atspi_support import stop, wait_for
 from speech_server import speech_server
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 SAID = "SPEECH OUTPUT: "
 OTHERS_DEADLINE = 60.0
@@ -100,7 +103,8 @@ def orca(folder, ready=bool, deadline=60.0):
                        XDG_CACHE_HOME=os.path.join(home, ".cache"), GSETTINGS_BACKEND="memory",
                        **speech.env)
             proc = subprocess.Popen(
-                ["orca", "-u", os.path.join(folder, "prefs"), "--debug-file", log],
+                [sys.executable, os.path.join(HERE, "orca_line_buffered.py"), "-u",
+                 os.path.join(folder, "prefs"), "--debug-file", log],
                 env=env, stdin=subprocess.DEVNULL)
             reader = Orca(log)
             try:

@@ -1,0 +1,203 @@
+// A whole level played by keys alone under the screen reader Orca, in the real window: "Jouer",
+// "Commencer", each exercise answered with Alt+B, Tab to the board, Space, a cut and "Vérifier",
+// the level clock run out, then "Continuer". The program runs in this process on a virtual
+// clock; Orca runs beside it (tests/gui/orca_session.py, with its private speech server), and
+// its debug log is checked step by step for what it said: the level, each instruction, each
+// answer's box, the points, the time left, the verdict, the screen that follows.
+#include <fcntl.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "exercise/levels.h"
+#include "support/gtk_program.h"
+#include "support/temp_dir.h"
+
+namespace frac {
+namespace {
+
+using testing::GtkProgram;
+
+// Orca and its speech server, started by the helper script; stopped when its input closes.
+class ScreenReader {
+ public:
+  explicit ScreenReader(GtkProgram& p) : p_(p) {
+    const std::string script = std::string(FRAC_GUI_SOURCE_DIR) + "/orca_session.py";
+    const std::string folder = dir_.path();
+    const gchar* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), nullptr};
+    gint in = -1, out = -1;
+    GError* err = nullptr;
+    started_ = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                        G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, &in,
+                                        &out, nullptr, &err);
+    if (!started_) {
+      ADD_FAILURE() << "the screen reader's helper did not start: " << (err ? err->message : "?");
+      g_clear_error(&err);
+      return;
+    }
+    in_ = in;
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+    // Orca asks the window about itself as it starts: the loop keeps running meanwhile.
+    std::string line;
+    p_.waitFor(
+        [&] {
+          char buf[256];
+          ssize_t n = 0;
+          while ((n = read(out, buf, sizeof buf)) > 0) line.append(buf, static_cast<size_t>(n));
+          return line.find('\n') != std::string::npos || n == 0;
+        },
+        std::chrono::seconds(250));
+    close(out);
+    if (line.find('\n') == std::string::npos) {
+      ADD_FAILURE() << "Orca never spoke";
+      return;
+    }
+    log_ = line.substr(0, line.find('\n'));
+  }
+  ~ScreenReader() {
+    if (!started_) return;
+    close(in_);
+    int status = 0;
+    // The helper stops Orca and the speech server, then ends.
+    p_.waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(30));
+    g_spawn_close_pid(pid_);
+    if (!log_.empty()) {
+      const std::string kept = std::string(FRAC_TEST_OUTPUT) + "/orca-level.log";
+      testing::writeBytes(kept, testing::readBytes(log_));
+    }
+  }
+  bool ready() const { return !log_.empty(); }
+
+  // Everything Orca said, one utterance a line.
+  std::string said() const {
+    std::string all, bytes = testing::readBytes(log_);
+    const std::string mark = "SPEECH OUTPUT: ";
+    for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at)) {
+      at += mark.size();
+      std::size_t end = bytes.find('\n', at);
+      all += bytes.substr(at, end - at) + "\n";
+    }
+    return all;
+  }
+  // Waits (the loop running) until Orca has said words after what was heard so far; the next
+  // wait starts after them, so a sequence of waits checks the order.
+  ::testing::AssertionResult heard(const std::string& words) {
+    std::size_t found = std::string::npos;
+    p_.waitFor(
+        [&] {
+          found = said().find(words, from_);
+          return found != std::string::npos;
+        },
+        // Orca reads every event in turn, each a few tenths of a second on a loaded machine:
+        // it may be minutes behind the window.
+        std::chrono::seconds(300));
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure()
+             << "Orca never said \"" << words << "\"; after what was heard before it said:\n"
+             << said().substr(std::min(from_, said().size()));
+    from_ = found + words.size();
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  GtkProgram& p_;
+  testing::TempDir dir_;
+  GPid pid_ = 0;
+  int in_ = -1;
+  bool started_ = false;
+  std::string log_;
+  std::size_t from_ = 0;
+};
+
+// The key that cuts in k ("Coupe en 11" answers to its 1).
+guint cutKey(int k) {
+  return k == 11 ? GDK_KEY_1 : static_cast<guint>(GDK_KEY_0 + k);
+}
+
+TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
+  GtkProgram p;
+  TForm1& f = p.f;
+  ScreenReader orca(p);
+  ASSERT_TRUE(orca.ready());
+  // Each box stays open until Orca has read it.
+  p.onMessageBox([&](testing::MessageBox& box) {
+    // No window manager here: the box is given the keyboard focus as one would give it, and
+    // the screen reader reads a window once it is active.
+    gdk_window_focus(gtk_widget_get_window(box.dialog), GDK_CURRENT_TIME);
+    EXPECT_TRUE(orca.heard(box.text.substr(0, box.text.find('\r'))));
+    p.pressOk(box);
+  });
+
+  testing::writeBytes(p.dossier() + "Léa", "Ton niveau :\n1\nTes résultats :\n");
+  f.ComboBox1->userSetText("Léa");
+  p.key(GDK_KEY_j, GDK_MOD1_MASK);  // "Jouer"
+  // The focus moves to "Commencer", then the level is told.
+  EXPECT_TRUE(orca.heard("Commencer"));
+  EXPECT_TRUE(orca.heard("tu joues au niveau 1"));
+  p.key(GDK_KEY_c, GDK_MOD1_MASK);  // "Commencer"
+  for (int exercise = 1; exercise <= 2; ++exercise) {
+    SCOPED_TRACE(exercise);
+    const int n = f.st.ex.nbDemande;
+    EXPECT_TRUE(
+        orca.heard("Coupe une bande unité en " + std::to_string(n) + " morceaux identiques."));
+    p.key(GDK_KEY_b, GDK_MOD1_MASK);  // "Bande unité": one strip
+    p.settle();
+    ASSERT_NE(f.Dpanel, nullptr);
+    for (int i = 0; i < 20 && f.focused() != f.Dpanel; ++i) {
+      p.key(GDK_KEY_Tab);
+      p.settle();
+    }
+    ASSERT_EQ(f.focused(), f.Dpanel) << "Tab never reached the board";
+    EXPECT_TRUE(orca.heard("bandes unité"));  // the board, by its name
+    p.key(GDK_KEY_space);
+    p.settle();
+    for (int k : {2, 3, 5, 7, 11}) {
+      if (n != k) continue;
+      p.key(cutKey(k), GDK_MOD1_MASK);
+    }
+    p.settle();
+    p.key(GDK_KEY_v, GDK_MOD1_MASK);  // "Vérifier": the box is read, then closed
+    p.settle();
+    EXPECT_EQ(f.st.points, exercise);
+    EXPECT_TRUE(orca.heard(std::to_string(exercise) + (exercise > 1 ? " points." : " point.")));
+    p.clock.advance(500);  // the pause before the next exercise
+    p.settle();
+  }
+  // The clock runs on: the time left at its steps, then the verdict on the end panel.
+  struct Step {
+    int elapsed;
+    const char* words;
+  };
+  for (Step step :
+       {Step{50, "Il reste la moitié du temps."}, Step{75, "Il reste un quart du temps."},
+        Step{90, "Il reste très peu de temps."}}) {
+    while (f.st.tempsEcoule < step.elapsed) ASSERT_TRUE(p.clock.advanceToNext());
+    EXPECT_TRUE(orca.heard(step.words));
+  }
+  // The last tick opens "C'est fini pour cette fois.", read before it is closed.
+  while (f.Timer2->Enabled()) ASSERT_TRUE(p.clock.advanceToNext());
+  EXPECT_TRUE(orca.heard("Pas assez de points. Tu restes au niveau 1."));
+  // The focus is on "Continuer" (checked in focus_gui_test); Orca names the window first as the
+  // box goes, and may or may not name the button after it.
+  p.settle();
+  p.key(GDK_KEY_n, GDK_MOD1_MASK);  // "Continuer": the level again
+  EXPECT_TRUE(orca.heard("Commencer"));
+  EXPECT_TRUE(orca.heard("tu joues au niveau 1"));
+}
+
+}  // namespace
+}  // namespace frac
+
+int main(int argc, char** argv) {
+  if (!g_find_program_in_path("orca")) {
+    std::fprintf(stderr, "no orca: skipped\n");
+    return 77;
+  }
+  // The toolkit's accessibility module and its bridge to the accessibility bus, for Orca.
+  g_setenv("GTK_MODULES", "gail:atk-bridge", TRUE);
+  return frac::testing::guiTestMain(argc, argv);
+}
