@@ -409,7 +409,7 @@ TEST_F(SharedFolder, TechniciansCheck) {
     }
     if (dir == a_) std::cout << text;
   }
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(entries().empty()) << holders();
 }
 
 }  // namespace
