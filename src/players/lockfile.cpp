@@ -104,6 +104,15 @@ bool linkRefused(int err) {
   return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV;
 }
 
+// Whether the mount makes links at all: a link of our unique file to a name of ours, which no
+// other copy takes.
+bool linksWork(const std::string& unique) {
+  const std::string probe = unique + "-essai";
+  if (retryOnSignal([&] { return ::link(unique.c_str(), probe.c_str()); }) != 0) return false;
+  ::unlink(probe.c_str());
+  return true;
+}
+
 // The server's time now, seen as the modification time of a file just made there.
 bool serverNow(const std::string& uniquePath, struct timespec& now) {
   struct stat st;
@@ -243,13 +252,25 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
           if (readLock(lockPath, text) == 0 && text == record) err = 0;
         }
       }
-      // sshfs answers EPERM, not EEXIST, for a link onto a name that exists: then it is busy.
+      // sshfs answers EPERM, not EEXIST, for a link onto a name that another mount made after
+      // this one looked it up: then it is busy.
+      bool released = false;
       if (linkRefused(err)) {
+        if (onStep_) onStep_(LockStep::LinkRefused);
         struct stat st;
-        if (::lstat(lockPath.c_str(), &st) == 0) err = EEXIST;
+        if (::lstat(lockPath.c_str(), &st) == 0) {
+          err = EEXIST;
+        } else if (linksWork(unique)) {
+          // Its holder let go between the link and the look: the refusal was a busy name,
+          // and the lock is still to be taken by link. Taken as a directory instead, it
+          // would be one with no record for a moment, which no one can judge if its taker
+          // is killed then.
+          released = true;
+        }
       }
       if (err == EEXIST) haveNow = serverNow(unique, now);
       ::unlink(unique.c_str());
+      if (released) continue;
       if (linkRefused(err)) exclusive = true;
     }
     if (exclusive) {
@@ -257,6 +278,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
       // where an SMB client may turn an exclusive create of a file into a plain one.
       err = ::mkdir(lockPath.c_str(), 0755) == 0 ? 0 : errno;
       if (err == 0) {
+        if (onStep_) onStep_(LockStep::DirectoryMade);
         err = createWith(lockPath + kRecordInDirectory, record);
         if (err != 0) {
           ::rmdir(lockPath.c_str());

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct timespec;
 
@@ -55,6 +57,12 @@ bool parseOwner(const std::string& text, LockOwner& owner);
 // machine is never judged gone by this: only by its lock's age.
 bool ownerGone(const LockOwner& owner, const LockOwner& self);
 
+// Moments of LockFile::acquire where tests stop or disturb a taker.
+enum class LockStep {
+  LinkRefused,    // a link onto the lock's name failed with a refusal (EPERM...), not looked at yet
+  DirectoryMade,  // the lock directory exists, its record not written yet
+};
+
 class LockFile {
  public:
   LockFile() = default;
@@ -84,10 +92,14 @@ class LockFile {
   // How the lock was taken: by link (false) or as a directory where links are refused.
   bool exclusiveCreate() const { return exclusiveCreate_; }
 
+  // Called at each LockStep of the next acquire; null in the program.
+  void onStep(std::function<void(LockStep)> hook) { onStep_ = std::move(hook); }
+
  private:
   std::string path_;
   std::string record_;
   bool exclusiveCreate_ = false;
+  std::function<void(LockStep)> onStep_;
 };
 
 // The lock file's name for the player file `name`: a temporary file's name (the roster never

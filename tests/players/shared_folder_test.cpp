@@ -7,6 +7,7 @@
 //   shared_folder_test sshfs|smb [GoogleTest options]
 //
 // Exits 77 (skipped) with the reason where the mounts cannot be made here (no FUSE).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -85,6 +87,27 @@ class SharedFolder : public ::testing::Test {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(a_)) names.insert(e.path().filename().string());
     return names;
+  }
+
+  // Each name in the folder, and the record of each lock file (or lock directory), read
+  // afresh through both mounts: what a lock wait that should not have been was waiting for.
+  std::string holders() const {
+    std::ostringstream out;
+    for (const std::string& name : entries()) {
+      out << name << "\n";
+      if (!isTemporaryName(name) || name.find("verrou-") == std::string::npos) continue;
+      for (const std::string& dir : {a_, b_}) {
+        const std::string path = dir + name;
+        std::string record;
+        int err = readFresh(path, record, 4096, false);
+        if (err == EISDIR) {
+          out << "  a directory; its record:\n";
+          err = readFresh(path + "/proprietaire", record, 4096, false);
+        }
+        out << "  through " << dir << ": " << (err == 0 ? record : std::strerror(err)) << "\n";
+      }
+    }
+    return out.str();
   }
 
   std::string a_, b_;
@@ -264,10 +287,76 @@ TEST_F(SharedFolder, CopyKilledAtRandomMoments) {
   EXPECT_NO_THROW(parseLevel(lines[1]));
   EXPECT_EQ(pointsByCopy(lines)[1], oneTo(count));
   // A recording after the kills takes the lock a killed copy may have left.
-  updatePlayerFile(b_, "eve", [](const std::string* current) { return *current + "fin\n"; });
+  try {
+    updatePlayerFile(b_, "eve", [](const std::string* current) { return *current + "fin\n"; });
+  } catch (const IoError& e) {
+    FAIL() << e.what() << "\nwhat holds the folder now:\n" << holders();
+  }
   EXPECT_EQ(splitLines(fresh(a_ + "eve")).back(), "fin");
   removeStaleTemporaries(a_);
   EXPECT_EQ(entries(), std::set<std::string>{"eve"}) << kills << " kills";
+}
+
+// sshfs answers EPERM, as a share that makes no links would, for a link onto a name that
+// another mount made after this one looked it up. When that holder has let go again by the
+// time the taker looks at the name, the taker must still take the lock by link: as a
+// directory, it would hold it for a moment with no record, and killed then, leave a lock no one
+// can judge for a minute. Here a copy takes and releases the lock through one mount again and
+// again while the taker tries through the other; at the first refused link that copy stops,
+// and the taker is killed just after it holds the lock (or in its directory before the
+// record): the next recording through either mount breaks what it left, at once.
+TEST_F(SharedFolder, HolderLetsGoBetweenTheRefusedLinkAndTheLook) {
+  skipRacesOnSmb();
+  if (IsSkipped()) return;
+  writeFileAtomically(a_ + "eve", kNewPlayer);
+  const std::string lockName = lockNameFor("eve");
+  const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+  const pid_t taker = ::fork();
+  if (taker == 0) {
+    int stop[2];
+    if (::pipe(stop) != 0) ::_exit(5);
+    const pid_t other = ::fork();
+    if (other == 0) {
+      ::close(stop[1]);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      for (char c; ::read(stop[0], &c, 1) != 0;) {
+        LockFile lock;
+        if (lock.acquire(a_ + lockName, soon()) != 0) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::close(stop[0]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      LockFile lock;
+      bool refused = false;
+      lock.onStep([&](LockStep step) {
+        if (step == LockStep::LinkRefused && !refused) {
+          refused = true;
+          ::close(stop[1]);
+          if (waitFor(other) != 0) ::_exit(6);
+        }
+        if (step == LockStep::DirectoryMade) ::_exit(3);
+      });
+      const int err = lock.acquire(b_ + lockName, soon());
+      // Ended without letting go, as a copy killed then would.
+      if (refused) ::_exit(err != 0 ? 1 : lock.exclusiveCreate() ? 2 : 0);
+      if (err != 0) ::_exit(7);
+    }
+    ::_exit(4);
+  }
+  EXPECT_EQ(waitFor(taker), 0)
+      << "1: not taken, 2: taken as a directory, 3: killed in a directory with no record, 4: no "
+         "link refused in a minute";
+  for (const std::string& dir : {b_, a_}) {
+    EXPECT_NO_THROW(updatePlayerFile(dir, "eve", [&](const std::string* current) {
+      return *current + "fin " + dir + "\n";
+    })) << dir;
+  }
+  const Lines lines = splitLines(fresh(a_ + "eve"));
+  EXPECT_EQ(lines, (Lines{"Ton niveau :", "1", "Tes résultats :", "fin " + b_, "fin " + a_}));
+  removeStaleTemporaries(a_);
+  EXPECT_EQ(entries(), std::set<std::string>{"eve"});
 }
 
 // Two copies, one per mount, register the same 25 names at once: each name is registered
@@ -320,7 +409,7 @@ TEST_F(SharedFolder, TechniciansCheck) {
     }
     if (dir == a_) std::cout << text;
   }
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(entries().empty()) << holders();
 }
 
 }  // namespace
