@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "exercise/levels.h"
@@ -102,6 +104,21 @@ class ScreenReader {
     from_ = found + words.size();
     return ::testing::AssertionSuccess();
   }
+  // Waits until Orca has said each of words after what was heard so far, in any order (a focus
+  // move and a notification raised together reach Orca in either order); the next wait starts
+  // after the last of them.
+  ::testing::AssertionResult heardAll(std::initializer_list<std::string> words) {
+    std::size_t end = from_;
+    for (const std::string& w : words) {
+      const std::size_t start = from_;
+      ::testing::AssertionResult r = heard(w);
+      if (!r) return r;
+      end = std::max(end, from_);
+      from_ = start;
+    }
+    from_ = end;
+    return ::testing::AssertionSuccess();
+  }
 
  private:
   GtkProgram& p_;
@@ -132,12 +149,16 @@ TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
     p.pressOk(box);
   });
 
+  // Orca takes the window's events only once it has made this window's program the active one,
+  // which it does at the first key: a lone Shift does it without acting on the window, and Orca
+  // then presents the window.
+  p.key(GDK_KEY_Shift_L);
+  ASSERT_TRUE(orca.heard("frame."));
   testing::writeBytes(p.dossier() + "Léa", "Ton niveau :\n1\nTes résultats :\n");
   f.ComboBox1->userSetText("Léa");
   p.key(GDK_KEY_j, GDK_MOD1_MASK);  // "Jouer"
-  // The focus moves to "Commencer", then the level is told.
-  EXPECT_TRUE(orca.heard("Commencer"));
-  EXPECT_TRUE(orca.heard("tu joues au niveau 1"));
+  // The focus moves to "Commencer" and the level is told.
+  EXPECT_TRUE(orca.heardAll({"Commencer", "tu joues au niveau 1"}));
   p.key(GDK_KEY_c, GDK_MOD1_MASK);  // "Commencer"
   for (int exercise = 1; exercise <= 2; ++exercise) {
     SCOPED_TRACE(exercise);
@@ -185,8 +206,7 @@ TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
   // box goes, and may or may not name the button after it.
   p.settle();
   p.key(GDK_KEY_n, GDK_MOD1_MASK);  // "Continuer": the level again
-  EXPECT_TRUE(orca.heard("Commencer"));
-  EXPECT_TRUE(orca.heard("tu joues au niveau 1"));
+  EXPECT_TRUE(orca.heardAll({"Commencer", "tu joues au niveau 1"}));
 }
 
 }  // namespace
