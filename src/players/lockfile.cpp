@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -96,8 +97,9 @@ int readLock(const std::string& path, std::string& text) {
 // Removes a lock file, or a lock directory with its record.
 void removeLock(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return;
-  ::unlink((path + kRecordInDirectory).c_str());
-  ::rmdir(path.c_str());
+  const std::string record = path + kRecordInDirectory;
+  removeWhenClosed([&] { return ::unlink(record.c_str()); });
+  removeWhenClosed([&] { return ::rmdir(path.c_str()); });
 }
 
 bool linkRefused(int err) {
@@ -413,6 +415,14 @@ int readFresh(const std::string& path, std::string& out, std::size_t limit, bool
   const int err = readFreshFd(fd, out, limit);
   ::close(fd);
   return err;
+}
+
+int removeWhenClosed(const std::function<int()>& remove) {
+  for (int attempt = 0;; ++attempt) {
+    if (retryOnSignal(remove) == 0) return 0;
+    if (errno != EBUSY || attempt == 50) return errno;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace frac

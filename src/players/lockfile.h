@@ -29,6 +29,12 @@ auto retryOnSignal(Call call) {
   return result;
 }
 
+// Runs a removal (unlink, rmdir) again while the share answers EBUSY, for at most about half a
+// second; returns 0 or the last errno. An SMB server refuses to remove a file some client still
+// has open, and a FUSE client (smbnetfs) closes a file on the server a moment after close() has
+// returned: a file just read is "open" for that moment.
+int removeWhenClosed(const std::function<int()>& remove);
+
 // A lock older than this (by the server's clock) is taken as abandoned whoever made it. A
 // recording holds its lock for the rewrite of at most 16 MB, well under a second on a local
 // disk and a few seconds on a slow share; a holder checks that it still holds the lock just

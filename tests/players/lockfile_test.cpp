@@ -55,6 +55,28 @@ Clock::time_point soon(int ms = 200) {
   return Clock::now() + std::chrono::milliseconds(ms);
 }
 
+// A removal refused with EBUSY (an SMB server while the client closes the file it just read)
+// is tried again for a bounded time; any other answer is final at once.
+TEST(RemoveWhenClosed, WaitsOutABusyFileOnly) {
+  struct Case {
+    int busyAnswers;  // EBUSY answers before the final one
+    int finalErrno;   // 0: removed
+    int expected;
+    int calls;
+  };
+  for (const Case c : {Case{0, 0, 0, 1}, Case{3, 0, 0, 4}, Case{0, ENOENT, ENOENT, 1},
+                       Case{2, EACCES, EACCES, 3}, Case{1000, 0, EBUSY, 51}}) {
+    int calls = 0;
+    const int got = removeWhenClosed([&] {
+      ++calls;
+      errno = calls <= c.busyAnswers ? EBUSY : c.finalErrno;
+      return errno == 0 ? 0 : -1;
+    });
+    EXPECT_EQ(got, c.expected) << c.busyAnswers << " busy answers";
+    EXPECT_EQ(calls, c.calls) << c.busyAnswers << " busy answers";
+  }
+}
+
 TEST(LockOwner, RecordReadsBack) {
   const LockOwner self = currentOwner();
   EXPECT_FALSE(self.host.empty());
