@@ -1,5 +1,6 @@
 """What the AT-SPI checks share: the record of failed checks, polling the accessible tree,
-finding the program on the bus, walking its tree and reading texts.
+finding the program on the bus, walking its tree and reading texts, keys through the X server,
+and the main window with its focused object.
 
 Imported once the check knows an X display and a D-Bus session exist (pyatspi needs them).
 """
@@ -8,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 failures = []
 
@@ -33,6 +35,27 @@ def wait_for(predicate, what, deadline=30.0, between=None):
             return value
         time.sleep(0.05)
     raise SystemExit("FAIL: timed out waiting for " + what)
+
+
+def pump():
+    """Handles the AT-SPI events that have arrived."""
+    ctx = GLib.MainContext.default()
+    while ctx.iteration(False):
+        pass
+
+
+def wait_pumped(predicate, what, deadline=20.0):
+    """Polls the tree, handling AT-SPI events meanwhile."""
+    return wait_for(predicate, what, deadline, between=pump)
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+def key(*names, delay=40):
+    """Key presses through the X server (xdotool), delay ms apart."""
+    subprocess.run(["xdotool", "key", "--delay", str(delay)] + list(names), check=True)
 
 
 def application(pid):
@@ -70,3 +93,30 @@ def report(passed):
         print("%d check(s) failed" % len(failures))
         sys.exit(1)
     print(passed)
+
+
+class MainWindow:
+    """The program's main window on the bus, with the pointer rested on it."""
+
+    def __init__(self, proc):
+        self.app = wait_pumped(lambda: application(proc.pid), "the program on the accessibility bus")
+        self.frame = wait_pumped(
+            lambda: next((c for c in self.app if c.getRole() == pyatspi.ROLE_FRAME
+                          and has(c, pyatspi.STATE_SHOWING)), None), "the main window")
+        # Keys go to the window under the pointer (no window manager): rest it on the window,
+        # away from every control.
+        win = wait_pumped(lambda: subprocess.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name",
+             "Titre"], capture_output=True, text=True).stdout.split(), "the window id")[0]
+        subprocess.run(["xdotool", "mousemove", "--window", win, "1100", "660"], check=True)
+
+    def focused(self):
+        """The focused object: a control, or the board's marked piece when the board has it."""
+        for node in walk(self.frame):
+            if has(node, pyatspi.STATE_FOCUSED):
+                if node.getRole() == pyatspi.ROLE_LIST and node.name == "bandes unité":
+                    for child in node:
+                        if child is not None and has(child, pyatspi.STATE_FOCUSED):
+                            return child
+                return node
+        return None

@@ -39,56 +39,15 @@ if ORCA:
         sys.exit(77)
 
 import pyatspi  # noqa: E402  (only once the session is known to exist)
-from gi.repository import GLib  # noqa: E402
-from atspi_support import application, check, report, stop, text_of, walk  # noqa: E402
-from atspi_support import wait_for as wait_for_tree  # noqa: E402
+from atspi_support import check, report, stop, text_of, walk  # noqa: E402
+from atspi_support import MainWindow, has  # noqa: E402
+from atspi_support import key  # noqa: E402
+from atspi_support import wait_pumped as wait_for  # noqa: E402
 
 events = []  # (event type, source role, source name) of the text changes heard
 
 
-def pump():
-    ctx = GLib.MainContext.default()
-    while ctx.iteration(False):
-        pass
-
-
-def wait_for(predicate, what, deadline=20.0):
-    """Polls the tree, handling AT-SPI events meanwhile."""
-    return wait_for_tree(predicate, what, deadline, between=pump)
-
-
-def has(node, state):
-    return node.getState().contains(state)
-
-
-def key(*names):
-    subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
-
-
-class Session:
-    def __init__(self, proc):
-        self.app = wait_for(lambda: application(proc.pid), "the program on the accessibility bus")
-        self.frame = wait_for(
-            lambda: next((c for c in self.app if c.getRole() == pyatspi.ROLE_FRAME
-                          and has(c, pyatspi.STATE_SHOWING)), None), "the main window")
-        # Keys go to the window under the pointer (no window manager): rest it on the window,
-        # away from every control.
-        win = wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name",
-             "Titre"], capture_output=True, text=True).stdout.split(), "the window id")[0]
-        subprocess.run(["xdotool", "mousemove", "--window", win, "1100", "660"], check=True)
-
-    def focused(self):
-        """The focused object: a control, or the board's marked piece when the board has it."""
-        for node in walk(self.frame):
-            if has(node, pyatspi.STATE_FOCUSED):
-                if node.getRole() == pyatspi.ROLE_LIST and node.name == "bandes unité":
-                    for child in node:
-                        if child is not None and has(child, pyatspi.STATE_FOCUSED):
-                            return child
-                return node
-        return None
-
+class Session(MainWindow):
     def tab_to(self, wanted, what, back=False):
         """Tab (or Shift+Tab) until the focused object satisfies wanted. After each press the
         focus is given time to move, so that a slow program is not tabbed past the target."""
