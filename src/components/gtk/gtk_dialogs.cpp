@@ -1,5 +1,6 @@
-// The toolkit's own dialogs behind the backend's questions: saving a file (with its kind),
-// a confirmation, a line of text, and printing.
+// The toolkit's own dialogs behind the backend's messages and questions: a message, an error
+// that may end the program, saving a file (with its kind), a confirmation, a line of text, and
+// printing.
 #include <stdexcept>
 
 #include "components/gtk/gtk_backend.h"
@@ -13,6 +14,38 @@ GtkWidget* GtkBackend::topWindow() const {
   for (auto& [form, window] : windows_)
     if (gtk_widget_get_visible(window)) parent = window;
   return parent;
+}
+
+void GtkBackend::showMessage(const std::string& text) {
+  GtkWidget* parent = topWindow();
+  GtkWidget* d =
+      gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                             GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", displayText(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(d), _("Message"));
+  gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
+  dialogs_.push_back(d);
+  if (!quitting_) gtk_dialog_run(GTK_DIALOG(d));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+}
+
+bool GtkBackend::showError(const std::string& text) {
+  GtkWidget* parent = topWindow();
+  GtkWidget* d =
+      gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
+                             GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", displayText(text).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d),
+                                           _("OK : continuer.\nAnnuler : quitter le programme."));
+  gtk_dialog_add_button(GTK_DIALOG(d), _("Annuler"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), _("OK"), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(d), _("Erreur"));
+  dialogs_.push_back(d);
+  gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
+  std::erase(dialogs_, d);
+  gtk_widget_destroy(d);
+  // Escape and the window's close button answer as OK: only _("Annuler") ends the program.
+  return r != GTK_RESPONSE_CANCEL;
 }
 
 std::optional<SaveChoice> GtkBackend::chooseSaveFile(const SaveRequest& r) {
