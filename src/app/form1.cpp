@@ -135,7 +135,7 @@ Date TForm1::today() const {
 void TForm1::FormCreate(Component*) {
   Toutdebut();
   app().Randomize();
-  st.joueur = "null";
+  st.joueur.reset();
   Label3->setCaption(std::string(_("Nombre de niveaux disponibles : 8")) + " \r" +
                      _("Passage au niveau suivant : 10 points minimum."));
 }

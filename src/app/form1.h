@@ -186,7 +186,7 @@ class TForm1 : public Form {
   void Button5Click(Component* sender);
   void inscrit(const std::string& nom, const std::string& niv, const std::string& dir);
   void chargeinfos();
-  void enregistrer(const std::string& nom, const std::string& ligne);
+  void enregistrer(const std::optional<std::string>& nom, const std::string& ligne);
   void gaugeProgress(std::int32_t v);
   void lescore(std::int32_t n);
   void sauveResultat();

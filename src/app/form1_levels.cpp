@@ -17,8 +17,8 @@ void TForm1::leniveau() {
     st.activite = row->activite;
     // A child entitled to extra time has the level clock slowed by its factor (read now, so
     // that the teacher's change holds from the next level on).
-    Timer2->setInterval(
-        static_cast<int>(std::lround(row->interval * extraTimeFactor(env_.dossier, st.joueur))));
+    const double factor = st.joueur ? extraTimeFactor(env_.dossier, *st.joueur) : 1.0;
+    Timer2->setInterval(static_cast<int>(std::lround(row->interval * factor)));
     if (row->showLBouts) LBouts->setVisible(true);
     st.borneMin = row->borneMin;
     st.borneMax = row->borneMax;
@@ -28,7 +28,8 @@ void TForm1::leniveau() {
 
 void TForm1::reinitialiser() {
   resetHistory(st.ex);
-  setCaption(levelTitle(st.joueur, st.niveau));
+  // Levels are played by a chosen player only.
+  setCaption(levelTitle(st.joueur.value_or(""), st.niveau));
   st.points = 0;
   st.tempsEcoule = 0;
   gaugeProgress(0);

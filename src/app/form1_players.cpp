@@ -18,7 +18,7 @@ void showPlayer(TForm1& f, const PlayerView& v) {
   f.ListBox1->ItemsClear();
   for (const std::string& line : v.shown) f.ListBox1->ItemsAdd(line);
   f.BitBtn1->setEnabled(true);
-  f.setCaption(levelTitle(f.st.joueur, f.st.niveau));
+  f.setCaption(levelTitle(f.st.joueur.value_or(""), f.st.niveau));
 }
 
 }  // namespace
@@ -58,16 +58,16 @@ void TForm1::chargeinfos() {
   try {
     if (auto bytes = readPlayer(env_.dossier, nom)) showPlayer(*this, playerView(*bytes));
   } catch (...) {
-    st.joueur = "null";
+    st.joueur.reset();
     BitBtn1->setEnabled(false);
     throw;
   }
 }
 
-void TForm1::enregistrer(const std::string& nom, const std::string& ligne) {
-  if (st.points != 0 && st.joueur != "null" && st.dejaEnregistre != 1) {
+void TForm1::enregistrer(const std::optional<std::string>& nom, const std::string& ligne) {
+  if (st.points != 0 && nom && st.dejaEnregistre != 1) {
     const std::string written =
-        recordResult(env_.dossier, nom, st.niveauLu, st.niveau, st.points > 9, ligne);
+        recordResult(env_.dossier, *nom, st.niveauLu, st.niveau, st.points > 9, ligne);
     // Show what was just written (the roster's text may have moved on since).
     ListBox1->ItemsClear();
     st.joueur = nom;

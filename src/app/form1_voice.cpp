@@ -16,7 +16,7 @@ void TForm1::arriveOn(Screen s) {
       break;
     case Screen::Level:
       commence->SetFocus();
-      announce(spokenLine(levelTitle(st.joueur, st.niveau)));
+      announce(spokenLine(levelTitle(st.joueur.value_or(""), st.niveau)));
       break;
     case Screen::Run:
       // Where the work starts; the instruction is told as it is proposed.

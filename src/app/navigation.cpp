@@ -10,7 +10,7 @@ void TForm1::BitBtn1Click(Component*) {
   BitBtn5->setVisible(true);
   BitBtn6->setEnabled(false);
   Label1->setCaption(_("Consigne."));
-  if (playerFileExists(env_.dossier, st.joueur)) jouer();
+  if (st.joueur && playerFileExists(env_.dossier, *st.joueur)) jouer();
   effacerSelec();
   if (!Entree->Visible()) arriveOn(Screen::Level);
 }
@@ -53,7 +53,7 @@ void TForm1::BitBtn12Click(Component*) {
   BitBtn5->setVisible(false);
   BitBtn6->setEnabled(true);
   Label1->setCaption(_("Mode apprentissage."));
-  st.joueur = "null";
+  st.joueur.reset();
   arriveOn(Screen::Learning);
 }
 
@@ -67,7 +67,7 @@ void TForm1::Edit2DblClick(Component*) {
 }
 
 void TForm1::MenuItem5Click(Component*) {
-  if (Entree->Visible() || st.joueur == "null") return;
+  if (Entree->Visible() || !st.joueur) return;
   if (st.niveau > 1) {
     detruireTout();
     effacerSelec();
@@ -82,7 +82,7 @@ void TForm1::MenuItem5Click(Component*) {
 }
 
 void TForm1::MenuItem7Click(Component*) {
-  if (Entree->Visible() || st.joueur == "null") return;
+  if (Entree->Visible() || !st.joueur) return;
   if (st.niveau < 10) {
     detruireTout();
     effacerSelec();

@@ -2,6 +2,7 @@
 // The variables the main window's handlers share, grouped by the subsystem that owns them.
 // One object per window: a test makes a fresh program state with a fresh window.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "components/types.h"
@@ -35,8 +36,9 @@ struct ProgramState {
   std::int32_t dejaVerifie = 0;
   std::string raison;
 
-  // Players and results.
-  std::string joueur;
+  // Players and results. The player whose file the game reads and writes: none before a
+  // player is chosen, in learning mode, and when the chosen file could not be loaded.
+  std::optional<std::string> joueur;
   // The level the player file held when this copy last read or wrote it: a judgement builds
   // on the file's level instead when another copy of the program changed it meanwhile.
   std::int32_t niveauLu = 0;

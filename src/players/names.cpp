@@ -80,7 +80,8 @@ std::string newNameRefusal(std::string_view dossier, std::string_view name,
   if (isTemporaryName(name))
     return formatText(_("Un nom de joueur ne peut pas commencer par « %s »."),
                       std::string(kTemporaryPrefix).c_str());
-  // Inside the program that word means that no player is chosen.
+  // Earlier versions of the program, which may still share the folder, take that word for "no
+  // player chosen" and never record such a player.
   if (name == "null") return _("« null » ne peut pas être un nom de joueur : choisis-en un autre.");
   if (dossier.size() + 1 > kMaxPlayerPath)
     return _(

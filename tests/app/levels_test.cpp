@@ -66,6 +66,7 @@ constexpr LevelCase kLevels[] = {
 TEST(LevelTable, AppliedRowByRow) {
   Game g;
   TForm1& f = g.f;
+  f.st.joueur = "Léa";
   for (const LevelCase& c : kLevels) {
     SCOPED_TRACE("stored level " + std::to_string(c.stored));
     const LevelRow row = *levelRow(c.played);
@@ -84,7 +85,7 @@ TEST(LevelTable, AppliedRowByRow) {
       EXPECT_TRUE(g.eraseToolsShown());
     else
       EXPECT_TRUE(g.eraseToolsHidden());
-    EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es null et tu joues au niveau " +
+    EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau " +
                                std::to_string(c.played) + ".");
   }
 }

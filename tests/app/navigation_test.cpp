@@ -164,6 +164,7 @@ constexpr Screen kEntryAfterARecordedRun{
     .entree = true, .verifierShown = true, .bande = true, .jouer = true};
 
 constexpr std::nullopt_t kSame = std::nullopt;
+constexpr std::nullopt_t kNobody = std::nullopt;
 
 struct Transition {
   const char* what;
@@ -171,7 +172,7 @@ struct Transition {
   Step event;
   Screen screen;
   int niveau;
-  const char* joueur;
+  std::optional<std::string> joueur;  // kNobody: no player chosen
   // Léa's file afterwards; kSame: the data directory exactly as the set-up left it.
   std::optional<std::string> file;
   bool ends = false;
@@ -186,7 +187,7 @@ const Transition kTransitions[] = {
     {"start, a name without a file typed in the roster", atStart(), choose("Personne"),
      kStart, 1, "Personne", kSame},
     {"start, Inscrire", atStart(), [](Game& g) { g.registerPlayer("Léa"); },
-     kStart, 1, "null", playerFile("1")},
+     kStart, 1, kNobody, playerFile("1")},
     {"entry, Jouer, the file exists", entry(3), kJouer,
      kPrepared, 3, "Léa", kSame, false, "Consigne."},
     {"entry, Jouer, the file has gone", fileGone(3), kJouer,
@@ -194,9 +195,9 @@ const Transition kTransitions[] = {
     {"entry, Jouer, another name typed since", otherNameTyped(3), kJouer,
      kEntryWithCommence, 3, "Personne", kSame, false, "Consigne."},
     {"start, Mode apprentissage", atStart(), kApprentissage,
-     kLearning, 1, "null", kSame, false, "Mode apprentissage."},
+     kLearning, 1, kNobody, kSame, false, "Mode apprentissage."},
     {"entry, Mode apprentissage", entry(3), kApprentissage,
-     kLearningLoaded, 3, "null", kSame, false, "Mode apprentissage."},
+     kLearningLoaded, 3, kNobody, kSame, false, "Mode apprentissage."},
     // A run and its end.
     {"prepared, Commencer", prepared(3), kCommencer,
      kRunning, 3, "Léa", kSame},
@@ -253,9 +254,9 @@ const Transition kTransitions[] = {
     {"entry, Niveau suivant", entry(3), kSuivant,
      kEntryLoaded, 3, "Léa", kSame},
     {"learning after loading, Niveau précédent", learningAfterLoading(3), kPrecedent,
-     kLearningLoaded, 3, "null", kSame},
+     kLearningLoaded, 3, kNobody, kSame},
     {"learning, Niveau suivant", learning(), kSuivant,
-     kLearning, 1, "null", kSame},
+     kLearning, 1, kNobody, kSame},
     // Changing the player.
     {"running with 3 points, Changer de joueur", running(2, 3), kChanger,
      kEntryAfterARecordedRun, 2, "Léa", playerFile("2", {kL2_3})},
@@ -264,7 +265,7 @@ const Transition kTransitions[] = {
     {"prepared, Changer de joueur", prepared(2), kChanger,
      kStart, 2, "Léa", kSame},
     {"learning, Changer de joueur", learning(), kChanger,
-     kEntryFromLearning, 1, "null", kSame},
+     kEntryFromLearning, 1, kNobody, kSame},
     {"entry, Changer de joueur", entry(2), kChanger,
      kEntryLoaded, 2, "Léa", kSame},
     {"no run, Changer de joueur", noRun(), kChanger,
@@ -285,7 +286,7 @@ const Transition kTransitions[] = {
     {"end panel, the window closed", ended(1, 3), kCloseWindow,
      kEndRecorded, 1, "Léa", kSame, true},
     {"learning, the window closed", learning(), kCloseWindow,
-     kLearning, 1, "null", kSame, true},
+     kLearning, 1, kNobody, kSame, true},
     {"running, A propos", running(2, 1), kAPropos,
      kRunningWithABoard, 2, "Léa", kSame},
     {"end panel, A propos", ended(1, 3), kAPropos,
@@ -509,7 +510,7 @@ TEST(Navigation, LearningModeKeepsTheToolsAsTheyWereLeft) {
   g.f.BitBtn3->click();
   g.f.BitBtn12->click();
   EXPECT_TRUE(g.eraseToolsHidden());
-  EXPECT_EQ(g.f.st.joueur, "null");
+  EXPECT_FALSE(g.f.st.joueur.has_value());
   // Nothing is recorded in learning mode, whatever is done there.
   const auto before = snapshot(g.dossier());
   g.newBoard(1);

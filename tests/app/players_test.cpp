@@ -337,7 +337,7 @@ TEST(Loading, ChosenInTheRoster) {
     const auto before = snapshot(g.dossier());
     f.ComboBox1->userSetText(name);
     // A file that could not be loaded leaves no player chosen.
-    EXPECT_EQ(f.st.joueur, c.error ? std::string("null") : name);
+    EXPECT_EQ(f.st.joueur, c.error ? std::nullopt : std::optional<std::string>(name));
     EXPECT_EQ(f.ListBox1->Items(), c.items);
     EXPECT_EQ(f.st.niveau, c.niveau);
     EXPECT_EQ(f.BitBtn1->Enabled(), c.jouer);
@@ -436,7 +436,7 @@ TEST(Loading, FailedLoadLeavesNoPlayerChosen) {
       EXPECT_EQ(g.backend.errors[0].find("n°"), std::string::npos) << "no error number";
     }
     EXPECT_TRUE(f.ListBox1->Items().empty());
-    EXPECT_EQ(f.st.joueur, "null");
+    EXPECT_FALSE(f.st.joueur.has_value());
     EXPECT_FALSE(f.BitBtn1->Enabled());
     EXPECT_EQ(f.st.niveau, 4);
     EXPECT_EQ(f.Caption(), " Activités sur les fractions. Tu es Léa et tu joues au niveau 4.");
@@ -550,10 +550,11 @@ TEST(Recording, RunWhosePlayerFileWasRemovedMakesItAnew) {
   EXPECT_EQ(f.ListBox1->Items(), testing::linesOf(g.fileOf("Léa")));
 }
 
-TEST(Recording, PlayerNamedNullNeverWrites) {
+// "No player" is no name at all: a player whose file is called "null" (registration refuses the
+// name now; a file from before still loads) plays and is recorded like any other.
+TEST(Recording, PlayerNamedNullIsRecorded) {
   Game g;
   TForm1& f = g.f;
-  // Registration refuses the name now; a file of that name from before still loads.
   g.addPlayerFile("null", kNewPlayer);
   g.choose("null");
   ASSERT_TRUE(f.BitBtn1->Enabled());
@@ -561,7 +562,9 @@ TEST(Recording, PlayerNamedNullNeverWrites) {
   g.begin();
   g.scorePoints(10);
   g.runOut();
-  EXPECT_EQ(g.fileOf("null"), kNewPlayer);
+  EXPECT_TRUE(g.backend.errors.empty());
+  EXPECT_EQ(g.fileOf("null"),
+            playerFile("2", {"5-3-11 -> Niveau 1 - Fractionner une unité : 10 point(s)."}));
   EXPECT_EQ(f.Label4->Caption(), "Bravo !\rTu passes au niveau 2.");
   EXPECT_EQ(f.st.niveau, 2);
 }

@@ -20,7 +20,7 @@ TEST(Startup, EntryScreenAndInitialState) {
   EXPECT_TRUE(f.Timer1->Enabled());
   EXPECT_FALSE(f.Timer2->Enabled());
   EXPECT_FALSE(f.Timer3->Enabled());
-  EXPECT_EQ(f.st.joueur, "null");
+  EXPECT_FALSE(f.st.joueur.has_value());
   EXPECT_EQ(f.st.niveau, 1);
   EXPECT_EQ(f.st.activite, 1);
   EXPECT_EQ(f.st.borneMin, 0);

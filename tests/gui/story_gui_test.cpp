@@ -391,7 +391,7 @@ TEST_F(Story, FromRegistrationToQuittingDuringARun) {
   EXPECT_FALSE(p.widgetShowing(*f.BitBtn5));
   EXPECT_TRUE(sensitive(p, *f.BitBtn6));
   EXPECT_EQ(instruction(), "Mode apprentissage.");
-  EXPECT_EQ(f.st.joueur, "null");
+  EXPECT_FALSE(f.st.joueur.has_value());
   ASSERT_NO_FATAL_FAILURE(cutOneStripInto(3));
   p.savePng("story-learning");
   EXPECT_EQ(p.messages.size(), run.size() + 1);
