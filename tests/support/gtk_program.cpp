@@ -284,6 +284,16 @@ bool GtkProgram::chooseMenu(const std::vector<std::string>& path) {
   return false;
 }
 
+GtkWidget* GtkProgram::menuItem(const std::vector<std::string>& path) const {
+  GtkWidget* shell = window() ? findMenuBar(window()) : nullptr;
+  GtkWidget* item = nullptr;
+  for (const std::string& caption : path) {
+    if (!shell || !(item = menuEntry(shell, caption))) return nullptr;
+    shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+  }
+  return item;
+}
+
 void GtkProgram::key(guint keyval, GdkModifierType mods) {
   GtkWidget* w = window();
   ASSERT_TRUE(w && w->window);

@@ -136,6 +136,10 @@ class GtkProgram {
   // ({"Information", "A propos ..."}). False when an entry is missing or a submenu never opens
   // (its entry greyed); the menu is then closed.
   bool chooseMenu(const std::vector<std::string>& path);
+  // The menu entry the backend built at that path of captions, found without opening a menu
+  // (null when an entry is missing): for a command that must run at a chosen instant in two
+  // windows at once, which one pointer cannot press.
+  GtkWidget* menuItem(const std::vector<std::string>& path) const;
   // Keys to the window's focused widget: a key by its keysym, or text typed character by
   // character (characters the keymap lacks are put as key events with their unicode keysym).
   void key(guint keyval, GdkModifierType mods = static_cast<GdkModifierType>(0));
