@@ -142,9 +142,9 @@ int readLock(const std::string& path, std::string& text, const std::string* ours
   return err;
 }
 
-// Removes a lock file, or a lock directory with its record.
-void removeLock(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return;
+// Removes a lock file, or a lock directory with its record; directory: known to be one.
+void removeLock(const std::string& path, bool directory = false) {
+  if (!directory && ::unlink(path.c_str()) == 0) return;
   const std::string record = path + kRecordInDirectory;
   removeWhenClosed([&] { return ::unlink(record.c_str()); });
   removeWhenClosed([&] { return ::rmdir(path.c_str()); });
@@ -397,13 +397,19 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
 bool LockFile::stillHeld() const {
   if (path_.empty()) return false;
   std::string text;
+  // Taken as a directory, our record is inside it: read there at once. Were the lock broken and
+  // taken again as a file, that read fails (ENOTDIR); as a directory, it holds another record.
+  if (exclusiveCreate_) {
+    return readFreshUpTo(path_ + kRecordInDirectory, text, 4096, false, &record_) == 0 &&
+           text == record_;
+  }
   return readLock(path_, text, &record_) == 0 && text == record_;
 }
 
 void LockFile::release() {
   if (path_.empty()) return;
   // Only our own record is removed: a lock broken as abandoned and taken by another stays.
-  if (stillHeld()) removeLock(path_);
+  if (stillHeld()) removeLock(path_, exclusiveCreate_);
   path_.clear();
   record_.clear();
 }
@@ -439,7 +445,8 @@ int readFreshFdUpTo(int fd, std::string& out, std::size_t limit, const std::stri
 
 int readFreshUpTo(const std::string& path, std::string& out, std::size_t limit, bool patient,
                   const std::string* ours) {
-  const int fd = openFresh(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, patient);
+  const int fd =
+      openFresh(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, patient);
   if (fd < 0) return errno;
   const int err = readFreshFdUpTo(fd, out, limit, ours);
   ::close(fd);

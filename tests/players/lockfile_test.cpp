@@ -231,9 +231,8 @@ TEST_F(LockDir, HolderWhoseLockWasBrokenKnowsItAndLeavesTheNewOne) {
        [](const std::string&, const std::string& o) { return o; }},
       {"our record with more after it",
        [](const std::string& ours, const std::string&) { return ours + "jeton=autre\n"; }},
-      {"our record cut short", [](const std::string& ours, const std::string&) {
-         return ours.substr(0, ours.size() - 1);
-       }},
+      {"our record cut short",
+       [](const std::string& ours, const std::string&) { return ours.substr(0, ours.size() - 1); }},
       {"empty", [](const std::string&, const std::string&) { return std::string(); }},
   };
   for (const Case& c : cases) {
