@@ -159,9 +159,9 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
   }
 
   {
-    const int fd = ::open(one.c_str(), O_RDONLY | O_CLOEXEC);
-    const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
-    err = fd < 0 ? errno : (::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0 ? 0 : errno);
+    // Opened as the program opens a file for a fresh read.
+    const int fd = ::open(one.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    err = fd < 0 ? errno : 0;
     std::string bytes;
     if (err == 0) err = readFreshFd(fd, bytes, 1 << 20);
     if (err == 0 && bytes != "troisième contenu\n") err = EIO;

@@ -124,11 +124,16 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+struct Temporary {
+  Fd fd;
+  std::string name;
+  struct stat made;  // its owner, group and mode as made
+};
+
 // A new locked temporary file in directory (ending with "/"). The lock tells a start-up
 // clean-up that its writer is alive. A clean-up may remove the file between its creation and
 // the lock: then another is made.
-std::pair<Fd, std::string> makeTemporary(const std::string& directory, const std::string& path,
-                                         mode_t mode) {
+Temporary makeTemporary(const std::string& directory, const std::string& path, mode_t mode) {
   for (;;) {
     // Named after its writer, so that a clean-up on another machine leaves it alone (the
     // lock is not carried over a network share) and one on this machine sees when it is gone.
@@ -149,26 +154,25 @@ std::pair<Fd, std::string> makeTemporary(const std::string& directory, const std
       ::unlink(name.c_str());
       fail(path, err);
     }
-    if (st.st_nlink > 0) return {std::move(fd), std::move(name)};
+    if (st.st_nlink > 0) return {std::move(fd), std::move(name), st};
   }
 }
 
 // Writes content to a fresh temporary file and flushes it; the caller publishes it.
-std::pair<Fd, std::string> writeTemporary(const std::string& directory, const std::string& path,
-                                          std::string_view content, mode_t mode,
-                                          const WriteOptions& options) {
-  auto [fd, name] = makeTemporary(directory, path, mode);
+Temporary writeTemporary(const std::string& directory, const std::string& path,
+                         std::string_view content, mode_t mode, const WriteOptions& options) {
+  Temporary t = makeTemporary(directory, path, mode);
   step(options, WriteStep::TemporaryCreated);
-  int err = writeAll(fd.get(), content);
+  int err = writeAll(t.fd.get(), content);
   if (err == 0) step(options, WriteStep::TemporaryWritten);
-  if (err == 0) err = syncFile(fd.get());
+  if (err == 0) err = syncFile(t.fd.get());
   if (err != 0) {
-    fd.reset();
-    ::unlink(name.c_str());
+    t.fd.reset();
+    ::unlink(t.name.c_str());
     fail(path, err);
   }
   step(options, WriteStep::TemporarySynced);
-  return {std::move(fd), std::move(name)};
+  return t;
 }
 
 // Flushes the directory so that a rename or link in it lasts. A file system that cannot sync
@@ -194,10 +198,14 @@ void syncDirectory(const std::string& directory, const std::string& path) {
                 EFBIG);
 }
 
-// Reads a regular file of at most kMaxFileBytes through fd, from its start.
-std::string readDescriptor(int fd, const std::string& path) {
+// Reads a regular file of at most kMaxFileBytes through fd (opened by openFresh), from its
+// start. known: fd's fstat, when the caller has just made it.
+std::string readDescriptor(int fd, const std::string& path, const struct stat* known = nullptr) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) fail(path, errno);
+  if (known != nullptr)
+    st = *known;
+  else if (::fstat(fd, &st) != 0)
+    fail(path, errno);
   // A device or FIFO could never end; a directory has no lines.
   if (!S_ISREG(st.st_mode)) fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) tooLarge(path);
@@ -225,7 +233,7 @@ bool isTemporaryName(std::string_view name) {
 
 std::string readFile(const std::string& path) {
   // O_NONBLOCK: a FIFO placed in the data directory must not hang the program on open.
-  Fd fd(openExisting(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Fd fd(openFresh(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true));
   if (fd.get() < 0) fail(path, errno);
   return readDescriptor(fd.get(), path);
 }
@@ -258,17 +266,21 @@ int renameOver(const std::string& temporary, const std::string& path, Fd* held,
 void replaceFile(const std::string& path, std::string_view content, const struct stat* old,
                  const WriteOptions& options, Fd* held = nullptr) {
   const std::string directory = directoryOf(path);
-  auto [fd, temporary] = writeTemporary(directory, path, content, 0666, options);
+  auto [fd, temporary, made] = writeTemporary(directory, path, content, 0666, options);
   int err = 0;
   if (old != nullptr) {
     // Another account of a shared folder may have to read the file next: keep its owner and
     // group where this process may give them (only root may give a file away), its
-    // permission bits always.
+    // permission bits always. Each is a round trip on a share: skipped when the new file
+    // already has them (the usual case of a file rewritten by the account that made it).
     // Failing both, the new file keeps this account's group: the rewrite still goes on.
-    if (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 &&
+    const bool sameOwner = made.st_uid == old->st_uid && made.st_gid == old->st_gid;
+    if (!sameOwner && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0 &&
         ::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
     }
-    if (::fchmod(fd.get(), old->st_mode & 07777) != 0) err = errno;
+    // A change of owner may clear the set-id bits: then the mode is given again.
+    const bool sameMode = sameOwner && (made.st_mode & 07777) == (old->st_mode & 07777);
+    if (!sameMode && ::fchmod(fd.get(), old->st_mode & 07777) != 0) err = errno;
   }
   // Closed before it takes the name: SMB refuses to rename an open file.
   fd.reset();
@@ -305,7 +317,7 @@ void replaceFile(const std::string& path, std::string_view content, const struct
 void publishNew(const std::string& path, std::string_view content, const WriteOptions& options,
                 const LockFile& lock) {
   const std::string directory = directoryOf(path);
-  auto [fd, temporary] = writeTemporary(directory, path, content, 0666, options);
+  auto [fd, temporary, made] = writeTemporary(directory, path, content, 0666, options);
   fd.reset();  // closed before renaming or removing it, as SMB wants
   // Published without replacing: a file that appeared meanwhile is never emptied.
   int err = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
@@ -399,18 +411,34 @@ constexpr char kLockLostCause[] =
 
 }  // namespace
 
-std::string readFileInside(const std::string& folder, const std::string& path) {
+namespace {
+
+// readFileInside; absent: what to do when lstat sees nothing at path.
+std::optional<std::string> readInside(const std::string& folder, const std::string& path,
+                                      bool absentIsNothing) {
   // A symbolic link leading out of the folder would show and let a child play another file;
   // refused here as the rewrite refuses it.
   Target target;
   try {
     target = resolveTarget(folder, path);
+    if (!target.exists && absentIsNothing) return std::nullopt;
   } catch (const IoError& e) {
     // A link to nowhere reads as a missing file does.
     if (e.error() != ENOENT) throw;
   }
   // Not seen: a network client may answer so for a moment; the read looks again.
   return readFile(target.exists ? target.path : path);
+}
+
+}  // namespace
+
+std::string readFileInside(const std::string& folder, const std::string& path) {
+  return *readInside(folder, path, false);
+}
+
+std::optional<std::string> readFileInsideIfPresent(const std::string& folder,
+                                                   const std::string& path) {
+  return readInside(folder, path, true);
 }
 
 std::string updateLockedFile(const std::string& folder, const std::string& path,
@@ -436,16 +464,13 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
       }
     }
 
-    Fd fd(openExisting(target.path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Opened for the fresh read under the lock (openFresh), and read-write for the byte-range
+    // lock.
+    Fd fd(openFresh(target.path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true));
     if (fd.get() < 0) {
       if (errno == ENOENT) continue;  // removed meanwhile
       fail(path, errno);
     }
-    struct stat held;
-    if (::fstat(fd.get(), &held) != 0) fail(path, errno);
-    if (!S_ISREG(held.st_mode)) fail(path, EINVAL);
-    // Marked read-only for everyone: refused even for an account that could override it.
-    if ((held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) fail(path, EACCES);
 
     // Polled rather than waited for, so that a copy that never lets go costs a few seconds
     // at most; a signal-based timeout would be process-wide.
@@ -454,6 +479,13 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
       if (Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Looked at once it is locked: the one look serves the checks, the identity below and the
+    // read.
+    struct stat held;
+    if (::fstat(fd.get(), &held) != 0) fail(path, errno);
+    if (!S_ISREG(held.st_mode)) fail(path, EINVAL);
+    // Marked read-only for everyone: refused even for an account that could override it.
+    if ((held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) fail(path, EACCES);
     // The writer we waited for may have put a new file in this one's place: lock that one.
     struct stat now;
     if (::stat(target.path.c_str(), &now) != 0) {
@@ -462,7 +494,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
     }
     if (now.st_dev != held.st_dev || now.st_ino != held.st_ino) continue;
 
-    const std::string current = readDescriptor(fd.get(), path);
+    const std::string current = readDescriptor(fd.get(), path, &held);
     std::string content;
     try {
       content = change(&current);

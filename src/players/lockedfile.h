@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,10 @@ void createNewFile(const std::string& path, std::string_view content,
 // readFile of path inside folder (ending with "/"): a symbolic link is read when it leads to a
 // file inside folder, and refused otherwise (IoError with kLinkOutsideCause, error EXDEV).
 std::string readFileInside(const std::string& folder, const std::string& path);
+// The same, or nothing when there is nothing at path (as lstat sees it: a link to nowhere is
+// something, and its reading fails).
+std::optional<std::string> readFileInsideIfPresent(const std::string& folder,
+                                                   const std::string& path);
 
 // Why a rewrite through a symbolic link is refused.
 inline constexpr char kLinkOutsideCause[] =

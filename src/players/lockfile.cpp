@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,48 @@ long long processStart(long pid) {
   return -1;
 }
 
+// What every lock this process takes records about it besides its token, read once per process
+// rather than at each recording. A child made by fork has its own number and start.
+struct ProcessFacts {
+  std::string boot;
+  long pid = 0;
+  long long start = 0;
+};
+
+const ProcessFacts& processFacts() {
+  static const ProcessFacts facts = [] {
+    ProcessFacts f;
+    f.boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+    f.pid = static_cast<long>(::getpid());
+    f.start = processStart(f.pid);
+    return f;
+  }();
+  return facts;
+}
+
+// A token unique to one taking of a lock: 128 random bits, from the kernel without opening a
+// file.
+std::string randomToken() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      GOwned uuid(g_uuid_string_random());
+      return uuid.get();
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (const unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -80,12 +123,17 @@ int createWith(const std::string& path, const std::string& text) {
 
 constexpr char kRecordInDirectory[] = "/proprietaire";
 
+int readFreshUpTo(const std::string& path, std::string& out, std::size_t limit, bool patient,
+                  const std::string* ours);
+
 // The record of the lock at path: the file itself, or the record inside a lock directory.
-int readLock(const std::string& path, std::string& text) {
-  int err = readFresh(path, text, 4096, false);
+// ours: our own record, if known; a first read that returns it whole ends the read, since no
+// other record begins with ours (it holds a token unique to one taking).
+int readLock(const std::string& path, std::string& text, const std::string* ours = nullptr) {
+  int err = readFreshUpTo(path, text, 4096, false, ours);
   if (err == EISDIR) {
     // A lock directory whose record is not written yet: there, with an empty record.
-    err = readFresh(path + kRecordInDirectory, text, 4096, false);
+    err = readFreshUpTo(path + kRecordInDirectory, text, 4096, false, ours);
     if (err == ENOENT) {
       text.clear();
       err = 0;
@@ -94,9 +142,9 @@ int readLock(const std::string& path, std::string& text) {
   return err;
 }
 
-// Removes a lock file, or a lock directory with its record.
-void removeLock(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return;
+// Removes a lock file, or a lock directory with its record; directory: known to be one.
+void removeLock(const std::string& path, bool directory = false) {
+  if (!directory && ::unlink(path.c_str()) == 0) return;
   const std::string record = path + kRecordInDirectory;
   removeWhenClosed([&] { return ::unlink(record.c_str()); });
   removeWhenClosed([&] { return ::rmdir(path.c_str()); });
@@ -125,14 +173,18 @@ bool serverNow(const std::string& uniquePath, struct timespec& now) {
 
 }  // namespace
 
+void readProcessFacts() {
+  (void)processFacts();
+}
+
 LockOwner currentOwner() {
+  const ProcessFacts& facts = processFacts();
   LockOwner o;
   o.host = g_get_host_name();
-  o.boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+  o.boot = facts.boot;
   o.pid = static_cast<long>(::getpid());
-  o.start = processStart(o.pid);
-  GOwned uuid(g_uuid_string_random());
-  o.token = uuid.get();
+  o.start = o.pid == facts.pid ? facts.start : processStart(o.pid);
+  o.token = randomToken();
   return o;
 }
 
@@ -345,53 +397,66 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
 bool LockFile::stillHeld() const {
   if (path_.empty()) return false;
   std::string text;
-  return readLock(path_, text) == 0 && text == record_;
+  // Taken as a directory, our record is inside it: read there at once. Were the lock broken and
+  // taken again as a file, that read fails (ENOTDIR); as a directory, it holds another record.
+  if (exclusiveCreate_) {
+    return readFreshUpTo(path_ + kRecordInDirectory, text, 4096, false, &record_) == 0 &&
+           text == record_;
+  }
+  return readLock(path_, text, &record_) == 0 && text == record_;
 }
 
 void LockFile::release() {
   if (path_.empty()) return;
   // Only our own record is removed: a lock broken as abandoned and taken by another stays.
-  if (stillHeld()) removeLock(path_);
+  if (stillHeld()) removeLock(path_, exclusiveCreate_);
   path_.clear();
   record_.clear();
 }
 
-int readFreshFd(int fd, std::string& out, std::size_t limit) {
+namespace {
+
+int readFreshFdUpTo(int fd, std::string& out, std::size_t limit, const std::string* ours) {
   out.clear();
-  // O_DIRECT passes the page cache of the client (sshfs and SMB clients keep pages of a file
-  // another machine has since replaced). A file system without it (tmpfs) refuses the flag;
-  // its pages are the file's own anyway.
-  const int flags = ::fcntl(fd, F_GETFL);
-  const bool direct = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
   constexpr std::size_t kChunk = 1 << 16;
   // Direct reads need a buffer aligned to the disk's blocks.
   void* raw = nullptr;
   if (::posix_memalign(&raw, 4096, kChunk) != 0) return ENOMEM;
   std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(raw), &std::free);
-  int err = 0;
-  bool plain = !direct;
+  bool plain = false;
   for (off_t offset = 0;;) {
     ssize_t n = retryOnSignal([&] { return ::pread(fd, buffer.get(), kChunk, offset); });
     if (n < 0 && errno == EINVAL && !plain) {
-      // The file system accepted the flag but not the read: read through the cache.
-      ::fcntl(fd, F_SETFL, flags);
+      // The file system accepted O_DIRECT at the open but not the read: read through the cache.
       plain = true;
-      continue;
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0 && (flags & O_DIRECT) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0)
+        continue;
+      errno = EINVAL;
     }
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > limit) {
-      err = EFBIG;
-      break;
-    }
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (out.size() + static_cast<std::size_t>(n) > limit) return EFBIG;
     out.append(buffer.get(), static_cast<std::size_t>(n));
     offset += n;
+    if (ours != nullptr && out == *ours) return 0;
   }
-  if (direct && !plain) ::fcntl(fd, F_SETFL, flags);
+}
+
+int readFreshUpTo(const std::string& path, std::string& out, std::size_t limit, bool patient,
+                  const std::string* ours) {
+  const int fd =
+      openFresh(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, patient);
+  if (fd < 0) return errno;
+  const int err = readFreshFdUpTo(fd, out, limit, ours);
+  ::close(fd);
   return err;
+}
+
+}  // namespace
+
+int readFreshFd(int fd, std::string& out, std::size_t limit) {
+  return readFreshFdUpTo(fd, out, limit, nullptr);
 }
 
 int openExisting(const std::string& path, int flags) {
@@ -407,14 +472,20 @@ int openExisting(const std::string& path, int flags) {
   return fd;
 }
 
+int openFresh(const std::string& path, int flags, bool patient) {
+  auto open = [&](int f) {
+    return patient ? openExisting(path, f) : retryOnSignal([&] { return ::open(path.c_str(), f); });
+  };
+  // O_DIRECT passes the page cache of the client (sshfs and SMB clients keep pages of a file
+  // another machine has since replaced). A file system without it refuses the flag; its pages
+  // are the file's own anyway.
+  int fd = open(flags | O_DIRECT);
+  if (fd < 0 && errno == EINVAL) fd = open(flags);
+  return fd;
+}
+
 int readFresh(const std::string& path, std::string& out, std::size_t limit, bool patient) {
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  const int fd = patient ? openExisting(path, kFlags)
-                         : retryOnSignal([&] { return ::open(path.c_str(), kFlags); });
-  if (fd < 0) return errno;
-  const int err = readFreshFd(fd, out, limit);
-  ::close(fd);
-  return err;
+  return readFreshUpTo(path, out, limit, patient, nullptr);
 }
 
 int removeWhenClosed(const std::function<int()>& remove) {

@@ -51,8 +51,12 @@ struct LockOwner {
   std::string token;    // unique to one taking of the lock
 };
 
-// This process, with a fresh token.
+// This process, with a fresh token. What it records of the process is read from /proc once per
+// process (readProcessFacts).
 LockOwner currentOwner();
+// Reads what the locks of this process record about it (its boot, its start); a program calls it
+// at start-up, so that no recording pays for these reads.
+void readProcessFacts();
 // The lock file's text, and back; parse gives false for a text that is not a whole record
 // (a lock being written, or damaged).
 std::string formatOwner(const LockOwner& owner);
@@ -134,12 +138,17 @@ bool temporaryAbandoned(std::string_view nameAfterPrefix, const struct timespec&
 // -1 with errno.
 int openExisting(const std::string& path, int flags);
 
-// Reads the file at path whole, past the client's caches where the mount allows it (O_DIRECT:
-// on sshfs only such reads see another machine's write of a moment before). Returns 0 or the
-// errno of the failure; EFBIG past limit bytes (nothing more is read).
+// open(path, flags | O_DIRECT), or without O_DIRECT where the file system refuses it: reads
+// through the descriptor then pass the client's caches where the mount allows it (on sshfs only
+// such reads see another machine's write of a moment before). patient: through openExisting.
+int openFresh(const std::string& path, int flags, bool patient);
+
+// Reads the file at path whole, past the client's caches where the mount allows it (openFresh).
+// Returns 0 or the errno of the failure; EFBIG past limit bytes (nothing more is read).
 // patient: a missing name is looked up again for a while (openExisting), as it must be for a
 // file known to exist; a lock file's reads are not.
 int readFresh(const std::string& path, std::string& out, std::size_t limit, bool patient = true);
+// Reads fd whole from its start, as readFresh; fd opened by openFresh, or with O_DIRECT set.
 int readFreshFd(int fd, std::string& out, std::size_t limit);
 
 }  // namespace frac

@@ -242,4 +242,10 @@ std::string readPlayerFile(const std::string& dossier, const std::string& name) 
   return readFileInside(dossier, dossier + name);
 }
 
+std::optional<std::string> readPlayerFileIfPresent(const std::string& dossier,
+                                                   const std::string& name) {
+  if (!designatesPlayerFile(dossier, name)) return std::nullopt;
+  return readFileInsideIfPresent(dossier, dossier + name);
+}
+
 }  // namespace frac

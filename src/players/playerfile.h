@@ -143,5 +143,9 @@ bool acceptableNewName(std::string_view dossier, std::string_view name);
 // read when it leads to a file inside the data directory and refused otherwise (IoError,
 // error EXDEV).
 std::string readPlayerFile(const std::string& dossier, const std::string& name);
+// The same, or nothing when no player file of that name is there (playerFileExists), in one
+// look at the name.
+std::optional<std::string> readPlayerFileIfPresent(const std::string& dossier,
+                                                   const std::string& name);
 
 }  // namespace frac

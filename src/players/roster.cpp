@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "components/i18n.h"
+#include "players/lockfile.h"
 
 namespace frac {
 
@@ -11,6 +12,8 @@ DirectoryListing prepareRoster(const std::string& dossier) {
   if (std::string why = makeDataDirectory(dossier); !why.empty()) throw std::runtime_error(why);
   // Left by a copy of the program that was killed while writing; never listed anyway.
   removeStaleTemporaries(dossier);
+  // Read here once, not at each recording.
+  readProcessFacts();
   return listDataDirectory(dossier);
 }
 
@@ -32,9 +35,8 @@ PlayerView playerView(std::string_view bytes) {
 }
 
 std::optional<std::string> readPlayer(const std::string& dossier, const std::string& nom) {
-  if (!playerFileExists(dossier, nom)) return std::nullopt;
   try {
-    return readPlayerFile(dossier, nom);
+    return readPlayerFileIfPresent(dossier, nom);
   } catch (const IoError& e) {
     throw std::runtime_error(
         formatText(_("Le fichier de %s n'a pas pu être lu : %s.\nFichier : %s"), nom.c_str(),

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "players/network_causes.h"
 #include "support/temp_dir.h"
@@ -95,6 +96,25 @@ TEST(LockOwner, RecordReadsBack) {
                                   whole.substr(0, whole.find("processus")), std::string("x\n")}) {
     EXPECT_FALSE(parseOwner(text, back)) << text;
   }
+}
+
+// What a lock records of the process is read once per process: a child made by fork records its
+// own number and start all the same, or a live child's lock would be taken for abandoned.
+TEST(LockOwner, ChildMadeByForkRecordsItself) {
+  const LockOwner parent = currentOwner();
+  // At least a clock tick (1/100 s) after the parent's start, so that the child's start differs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const LockOwner o = currentOwner();
+    const bool own = o.pid == static_cast<long>(::getpid()) && o.start != parent.start &&
+                     o.boot == parent.boot && o.token != parent.token;
+    ::_exit(own && !ownerGone(o, o) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LockOwner, GoneOnlyWhenCertain) {
@@ -198,17 +218,35 @@ TEST_F(LockDir, AbandonedLocksAreBrokenLiveOnesKept) {
   }
 }
 
+// A lock that no longer holds our record whole is not ours: the holder knows it before it
+// publishes, and leaves the lock in place when it lets go.
 TEST_F(LockDir, HolderWhoseLockWasBrokenKnowsItAndLeavesTheNewOne) {
-  LockFile a;
-  ASSERT_EQ(a.acquire(lock_, soon()), 0);
-  // Another machine's copy judged it abandoned and took the lock.
   LockOwner other = currentOwner();
   other.host = "poste-7";
-  fs::remove(lock_);
-  writeBytes(lock_, formatOwner(other));
-  EXPECT_FALSE(a.stillHeld());
-  a.release();
-  EXPECT_EQ(readBytes(lock_), formatOwner(other));
+  struct Case {
+    const char* what;
+    std::string (*text)(const std::string& ours, const std::string& other);
+  } cases[] = {
+      {"another machine's copy judged it abandoned and took it",
+       [](const std::string&, const std::string& o) { return o; }},
+      {"our record with more after it",
+       [](const std::string& ours, const std::string&) { return ours + "jeton=autre\n"; }},
+      {"our record cut short",
+       [](const std::string& ours, const std::string&) { return ours.substr(0, ours.size() - 1); }},
+      {"empty", [](const std::string&, const std::string&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    LockFile a;
+    ASSERT_EQ(a.acquire(lock_, soon()), 0) << c.what;
+    ASSERT_TRUE(a.stillHeld()) << c.what;
+    const std::string text = c.text(readBytes(lock_), formatOwner(other));
+    fs::remove(lock_);
+    writeBytes(lock_, text);
+    EXPECT_FALSE(a.stillHeld()) << c.what;
+    a.release();
+    EXPECT_EQ(readBytes(lock_), text) << c.what;
+    fs::remove(lock_);
+  }
 }
 
 // Two processes add one to a counter file 200 times each, the read-modify-write guarded by the
@@ -259,6 +297,8 @@ TEST_F(LockDir, ReadFreshReadsWholeFilesUpToTheLimit) {
   }
   EXPECT_EQ(readFresh(path, out, 1000), EFBIG);
   EXPECT_EQ(readFresh(dir_ + "absent", out, 1000), ENOENT);
+  // A lock taken as a directory is told from a lock file by this answer.
+  EXPECT_EQ(readFresh(dir_, out, 1000, false), EISDIR);
 }
 
 // Every error a network file system gives has its French cause, never a number.
