@@ -103,6 +103,13 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// Removes a file this taking made. On SMB a file just made is still open on the server for a
+// moment, and its removal refused: left there, the next round of the taking would find its
+// name taken.
+int removeOwn(const std::string& path) {
+  return removeWhenClosed([&] { return ::unlink(path.c_str()); });
+}
+
 // Writes a new file with text, failing if the name exists. Returns 0 or errno; the file is
 // removed again when the write fails.
 int createWith(const std::string& path, const std::string& text) {
@@ -117,7 +124,15 @@ int createWith(const std::string& path, const std::string& text) {
   else if (static_cast<std::size_t>(n) != text.size())
     err = ENOSPC;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) ::unlink(path.c_str());
+  if (err != 0) removeOwn(path);
+  return err;
+}
+
+// Makes a file of this taking; a name that a removal refused for good in an earlier round is
+// ours (its token is this taking's), and is removed first.
+int createOwn(const std::string& path, const std::string& text) {
+  int err = createWith(path, text);
+  if (err == EEXIST && removeOwn(path) == 0) err = createWith(path, text);
   return err;
 }
 
@@ -159,7 +174,7 @@ bool linkRefused(int err) {
 bool linksWork(const std::string& unique) {
   const std::string probe = unique + "-essai";
   if (retryOnSignal([&] { return ::link(unique.c_str(), probe.c_str()); }) != 0) return false;
-  ::unlink(probe.c_str());
+  removeOwn(probe);
   return true;
 }
 
@@ -294,8 +309,9 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
     struct timespec now {};
     bool haveNow = false;
     if (!exclusive) {
-      err = createWith(unique, record);
+      err = createOwn(unique, record);
       if (err != 0) return err;
+      if (onStep_) onStep_(LockStep::UniqueMade);
       if (retryOnSignal([&] { return ::link(unique.c_str(), lockPath.c_str()); }) == 0) {
         err = 0;
       } else {
@@ -323,7 +339,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
         }
       }
       if (err == EEXIST) haveNow = serverNow(unique, now);
-      ::unlink(unique.c_str());
+      removeOwn(unique);
       if (released) continue;
       if (linkRefused(err)) exclusive = true;
     }
@@ -340,9 +356,10 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
         }
       } else if (err == EEXIST) {
         // The server's clock, from a file made for the purpose.
-        if (createWith(unique, "") == 0) {
+        if (createOwn(unique, "") == 0) {
+          if (onStep_) onStep_(LockStep::UniqueMade);
           haveNow = serverNow(unique, now);
-          ::unlink(unique.c_str());
+          removeOwn(unique);
         }
       }
     }

@@ -71,6 +71,7 @@ bool ownerGone(const LockOwner& owner, const LockOwner& self);
 enum class LockStep {
   LinkRefused,    // a link onto the lock's name failed with a refusal (EPERM...), not looked at yet
   DirectoryMade,  // the lock directory exists, its record not written yet
+  UniqueMade,     // our unique file (to link, or to read the server's clock) made, not removed yet
 };
 
 class LockFile {

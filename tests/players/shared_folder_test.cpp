@@ -218,6 +218,49 @@ TEST_F(SharedFolder, LockFileExcludesTheOtherMount) {
   EXPECT_EQ(entries(), std::set<std::string>{"compte"});
 }
 
+// A copy that waits for a lock the other mount holds makes and removes files of its own (to read
+// the server's clock). On SMB a file the client still holds open cannot be removed: here the
+// waiting copy's own file is held open through its mount for a moment after it is made, as
+// smbnetfs itself does after close(). When both have let go, nothing of theirs is left, and the
+// next taking through that mount is not hindered.
+TEST_F(SharedFolder, WaitingForTheOtherMountLeavesNothingBehind) {
+  const std::string lockName = lockNameFor("eve");
+  LockFile held;
+  ASSERT_EQ(
+      held.acquire(a_ + lockName, std::chrono::steady_clock::now() + std::chrono::seconds(30)), 0);
+  for (int round = 0; round < 3; ++round) {
+    LockFile waiting;
+    std::vector<std::thread> closers;
+    int heldOpen = 0;
+    waiting.onStep([&](LockStep step) {
+      if (step != LockStep::UniqueMade || heldOpen == 2) return;
+      for (const auto& e : fs::directory_iterator(b_)) {
+        const std::string name = e.path().filename().string();
+        if (!isTemporaryName(name) || name.find("lien-") == std::string::npos) continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ++heldOpen;
+        closers.emplace_back([fd] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          ::close(fd);
+        });
+      }
+    });
+    EXPECT_EQ(waiting.acquire(b_ + lockName,
+                              std::chrono::steady_clock::now() + std::chrono::milliseconds(300)),
+              EAGAIN);
+    for (std::thread& t : closers) t.join();
+    EXPECT_GT(heldOpen, 0) << "the waiting copy made no file of its own";
+  }
+  held.release();
+  EXPECT_EQ(entries(), std::set<std::string>{}) << holders();
+  LockFile next;
+  EXPECT_EQ(next.acquire(b_ + lockName, std::chrono::steady_clock::now() + std::chrono::seconds(5)),
+            0);
+  next.release();
+  EXPECT_EQ(entries(), std::set<std::string>{}) << holders();
+}
+
 // Two copies, one per mount, record 60 results each for one player at once.
 TEST_F(SharedFolder, TwoCopiesRecordingForOnePlayer) {
   skipRacesOnSmb();
