@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,58 @@ TEST_F(SharedFolder, WaitingForTheOtherMountLeavesNothingBehind) {
             0);
   next.release();
   EXPECT_EQ(entries(), std::set<std::string>{}) << holders();
+}
+
+// A recording that fails halfway (the file-size limit of the process) through a mount: the
+// player's file is as it was, and the temporary file is removed, though the share refuses for a
+// moment to remove it: here it is held open through the same mount for a moment after it is
+// made, as smbnetfs itself does after close() (on SMB an open file cannot be removed).
+TEST_F(SharedFolder, FailedRecordingLeavesNoTemporaryFile) {
+  std::string big = kNewPlayer;
+  while (big.size() < 70000) big += "1-1-26 -> Niveau 1 - Fractionner une unité : 3 point(s).\n";
+  writeFileAtomically(a_ + "eve", big);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 65536;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    std::thread closer;
+    WriteOptions options;
+    options.onStep = [&](WriteStep step) {
+      if (step != WriteStep::TemporaryCreated) return;
+      for (const auto& e : fs::directory_iterator(b_)) {
+        const std::string name = e.path().filename().string();
+        if (!isTemporaryName(name) || name.find("verrou-") != std::string::npos ||
+            name.find("lien-") != std::string::npos)
+          continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        closer = std::thread([fd] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          ::close(fd);
+        });
+        break;
+      }
+    };
+    try {
+      updatePlayerFile(
+          b_, "eve",
+          [&](const std::string* current) {
+            return recordedContent(current, 1, 1, false,
+                                   "2-1-26 -> Niveau 1 - Fractionner une unité : 4 point(s).");
+          },
+          options);
+      ::_exit(1);
+    } catch (const IoError& e) {
+      if (!closer.joinable()) ::_exit(3);
+      closer.join();
+      ::_exit(e.error() == EFBIG ? 0 : 2);
+    }
+  }
+  EXPECT_EQ(waitFor(child), 0) << "the recording fails with EFBIG, its temporary file held open";
+  EXPECT_EQ(fresh(a_ + "eve"), big);
+  EXPECT_EQ(entries(), std::set<std::string>{"eve"}) << holders();
 }
 
 // Two copies, one per mount, record 60 results each for one player at once.
