@@ -51,12 +51,15 @@ Mounts& mounts() {
 }
 
 // Two processes writing through smbnetfs at once were seen to leave a request of the mount
-// unanswered for good (the process waits in the kernel for the FUSE daemon): the races are
-// run on sshfs only until a client that holds is found. A skip in a helper ends only the helper:
-// each test returns when it is skipped.
+// unanswered for good (the process waits in the kernel for the FUSE daemon), and, when it does
+// answer, to give EIO after a few dozen rounds to link, mkdir, open and unlink on the lock's and
+// its own names, for a second and more at a stretch: every copy then reports the failure, and a
+// count of lost lines would measure the client. The races are run on sshfs only until a client
+// that holds is found (FRAC_SMB_RACES=1 runs them on SMB too). A skip in a helper ends only the
+// helper: each test returns when it is skipped.
 void skipRacesOnSmb() {
-  if (mounts().kind == "smb")
-    GTEST_SKIP() << "smbnetfs leaves a request unanswered under two writers";
+  if (mounts().kind == "smb" && !getenv("FRAC_SMB_RACES"))
+    GTEST_SKIP() << "smbnetfs hangs or answers EIO under two writers";
 }
 
 std::string fresh(const std::string& path) {
