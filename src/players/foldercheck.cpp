@@ -179,7 +179,7 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
     const int held = ::open(four.c_str(), O_RDONLY | O_CLOEXEC);
     err = ::unlink(four.c_str()) == 0 ? 0 : errno;
     if (held >= 0) ::close(held);
-    if (err != 0) removeWhenClosed([&] { return ::unlink(four.c_str()); });
+    if (err != 0) unlinkWhenClosed(four);
   }
   c.add(
       N_("effacer un fichier que ce poste tient ouvert"), err, N_("rien de particulier"),

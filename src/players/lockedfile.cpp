@@ -130,12 +130,6 @@ struct Temporary {
   struct stat made;  // its owner, group and mode as made
 };
 
-// Removes a temporary file just closed: an SMB share refuses for a moment to remove a file its
-// client has only just closed, and a temporary file left there would stay until a clean-up.
-void removeTemporary(const std::string& name) {
-  removeWhenClosed([&] { return ::unlink(name.c_str()); });
-}
-
 // A new locked temporary file in directory (ending with "/"). The lock tells a start-up
 // clean-up that its writer is alive. A clean-up may remove the file between its creation and
 // the lock: then another is made.
@@ -150,14 +144,14 @@ Temporary makeTemporary(const std::string& directory, const std::string& path, m
     // Closed before it is removed: an SMB share refuses to remove an open file.
     if (int err = lockFile(fd.get(), true); err != 0) {
       fd.reset();
-      removeTemporary(name);
+      unlinkWhenClosed(name);
       fail(path, err);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
       int err = errno;
       fd.reset();
-      removeTemporary(name);
+      unlinkWhenClosed(name);
       fail(path, err);
     }
     if (st.st_nlink > 0) return {std::move(fd), std::move(name), st};
@@ -174,7 +168,7 @@ Temporary writeTemporary(const std::string& directory, const std::string& path,
   if (err == 0) err = syncFile(t.fd.get());
   if (err != 0) {
     t.fd.reset();
-    removeTemporary(t.name);
+    unlinkWhenClosed(t.name);
     fail(path, err);
   }
   step(options, WriteStep::TemporarySynced);
@@ -309,7 +303,7 @@ void replaceFile(const std::string& path, std::string_view content, const struct
     }
   }
   if (err != 0) {
-    removeTemporary(temporary);
+    unlinkWhenClosed(temporary);
     failOnFolder(path, err);
   }
   step(options, WriteStep::Published);
@@ -344,7 +338,7 @@ void publishNew(const std::string& path, std::string_view content, const WriteOp
         err = ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
     }
   }
-  if (err != 0 || ::access(temporary.c_str(), F_OK) == 0) removeTemporary(temporary);
+  if (err != 0 || ::access(temporary.c_str(), F_OK) == 0) unlinkWhenClosed(temporary);
   if (err != 0) failOnFolder(path, err);
   step(options, WriteStep::Published);
   syncDirectory(directory, path);
@@ -571,7 +565,7 @@ int removeStaleTemporaries(const std::string& folder) {
           struct stat st;
           if (::fstat(p.get(), &st) == 0) serverNow = st.st_mtim;
           p.reset();
-          removeTemporary(probe);
+          unlinkWhenClosed(probe);
         }
       }
       if (!temporaryAbandoned(rest, held.st_mtim, *serverNow, *self)) continue;

@@ -103,13 +103,6 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// Removes a file this taking made. On SMB a file just made is still open on the server for a
-// moment, and its removal refused: left there, the next round of the taking would find its
-// name taken.
-int removeOwn(const std::string& path) {
-  return removeWhenClosed([&] { return ::unlink(path.c_str()); });
-}
-
 // Writes a new file with text, failing if the name exists. Returns 0 or errno; the file is
 // removed again when the write fails.
 int createWith(const std::string& path, const std::string& text) {
@@ -124,15 +117,16 @@ int createWith(const std::string& path, const std::string& text) {
   else if (static_cast<std::size_t>(n) != text.size())
     err = ENOSPC;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) removeOwn(path);
+  if (err != 0) unlinkWhenClosed(path);
   return err;
 }
 
 // Makes a file of this taking; a name that a removal refused for good in an earlier round is
-// ours (its token is this taking's), and is removed first.
+// ours (its token is this taking's), and is removed first. Files of a taking are removed with
+// unlinkWhenClosed: left there, the next round of the taking would find its name taken.
 int createOwn(const std::string& path, const std::string& text) {
   int err = createWith(path, text);
-  if (err == EEXIST && removeOwn(path) == 0) err = createWith(path, text);
+  if (err == EEXIST && unlinkWhenClosed(path) == 0) err = createWith(path, text);
   return err;
 }
 
@@ -161,7 +155,7 @@ int readLock(const std::string& path, std::string& text, const std::string* ours
 void removeLock(const std::string& path, bool directory = false) {
   if (!directory && ::unlink(path.c_str()) == 0) return;
   const std::string record = path + kRecordInDirectory;
-  removeWhenClosed([&] { return ::unlink(record.c_str()); });
+  unlinkWhenClosed(record);
   removeWhenClosed([&] { return ::rmdir(path.c_str()); });
 }
 
@@ -174,7 +168,7 @@ bool linkRefused(int err) {
 bool linksWork(const std::string& unique) {
   const std::string probe = unique + "-essai";
   if (retryOnSignal([&] { return ::link(unique.c_str(), probe.c_str()); }) != 0) return false;
-  removeOwn(probe);
+  unlinkWhenClosed(probe);
   return true;
 }
 
@@ -339,7 +333,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
         }
       }
       if (err == EEXIST) haveNow = serverNow(unique, now);
-      removeOwn(unique);
+      unlinkWhenClosed(unique);
       if (released) continue;
       if (linkRefused(err)) exclusive = true;
     }
@@ -359,7 +353,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
         if (createOwn(unique, "") == 0) {
           if (onStep_) onStep_(LockStep::UniqueMade);
           haveNow = serverNow(unique, now);
-          removeOwn(unique);
+          unlinkWhenClosed(unique);
         }
       }
     }
@@ -503,6 +497,10 @@ int openFresh(const std::string& path, int flags, bool patient) {
 
 int readFresh(const std::string& path, std::string& out, std::size_t limit, bool patient) {
   return readFreshUpTo(path, out, limit, patient, nullptr);
+}
+
+int unlinkWhenClosed(const std::string& path) {
+  return removeWhenClosed([&] { return ::unlink(path.c_str()); });
 }
 
 int removeWhenClosed(const std::function<int()>& remove) {

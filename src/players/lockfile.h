@@ -34,6 +34,8 @@ auto retryOnSignal(Call call) {
 // has open, and a FUSE client (smbnetfs) closes a file on the server a moment after close() has
 // returned: a file just read is "open" for that moment.
 int removeWhenClosed(const std::function<int()>& remove);
+// unlink through removeWhenClosed: for a file this process has only just closed.
+int unlinkWhenClosed(const std::string& path);
 
 // A lock older than this (by the server's clock) is taken as abandoned whoever made it. A
 // recording holds its lock for the rewrite of at most 16 MB, well under a second on a local
