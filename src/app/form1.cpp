@@ -4,6 +4,7 @@
 #include "app/layout.h"
 #include "app/logo.h"
 #include "components/i18n.h"
+#include "players/folder_service.h"
 
 namespace frac {
 
@@ -71,6 +72,7 @@ TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std
 
 TForm1::~TForm1() {
   app().OnEnding = nullptr;
+  if (rosterPoll_ != 0) app().clock().stop(rosterPoll_);
   // The board panel is a run-time component; drop the pieces with it.
   pieces.clear();
 }

@@ -19,6 +19,7 @@
 namespace frac {
 
 class TForm2;
+class FolderService;
 
 // Where the program keeps its data, and today's date: the program's own, or a test's.
 struct Environment {
@@ -29,6 +30,14 @@ struct Environment {
   // Where read-aloud mode speaks (none: the mode does nothing), and whether it starts on.
   Speaker* speaker = nullptr;
   bool readAloud = false;
+  // The user's state folder for the program: the journal of results not yet in the players'
+  // folder, and the identities of the folders used. Empty: no journal (a result that cannot be
+  // written at once is reported as failed).
+  std::string stateDir = "";
+  // How long a command waits for the players' folder before it goes on without it.
+  int folderWaitMs = 3000;
+  // How often results kept for later are tried again.
+  int folderRetryMs = 3000;
 };
 
 class TForm1 : public Form {
@@ -217,6 +226,8 @@ class TForm1 : public Form {
   void registrationTold(const std::string& nom);
 
   const Environment& environment() const { return env_; }
+  // The players' folder's worker and journal.
+  FolderService& folder();
   Date today() const;
 
  private:
@@ -230,6 +241,15 @@ class TForm1 : public Form {
   void invalidateArea(const Rect& r) { boardDamage_ = unite(boardDamage_, r); }
   Rect boardDamage_;
   Environment env_;
+  std::unique_ptr<FolderService> folder_;
+  bool folderOpened_ = false;
+  // The player's file as this copy last read or wrote it (or expects it once its pending
+  // results are in): what a result kept for later is shown on.
+  std::optional<std::string> lastContent_;
+  // The child was told that results wait for the folder; told once.
+  bool pendingTold_ = false;
+  std::uint64_t rosterPoll_ = 0;
+  void fillRoster(const DirectoryListing& listing);
   std::uint32_t mark_ = 0;  // the piece last marked by the keyboard
   bool readAloud_ = false;
   std::unique_ptr<SurfaceItems> boardItems_;

@@ -2,14 +2,24 @@
 // gauge with the points over it, and judging a level (verdict and results line). What happens
 // on disk is players/roster.h's.
 #include "app/form1.h"
+
+#include <future>
+#include <stdexcept>
+
 #include "components/i18n.h"
 #include "exercise/levels.h"
+#include "players/folder_service.h"
 #include "players/names.h"
 #include "players/roster.h"
 
 namespace frac {
 
 namespace {
+
+template <typename T>
+bool ready(const std::future<T>& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 // Shows a loaded player: its lines, level, "Jouer" and the title.
 void showPlayer(TForm1& f, const PlayerView& v) {
@@ -23,13 +33,66 @@ void showPlayer(TForm1& f, const PlayerView& v) {
 
 }  // namespace
 
-void TForm1::Toutdebut() {
-  DirectoryListing listing = prepareRoster(env_.dossier);
+FolderService& TForm1::folder() {
+  if (!folder_) {
+    FolderService::Settings settings;
+    settings.dossier = env_.dossier;
+    settings.stateDir = env_.stateDir;
+    settings.retry = std::chrono::milliseconds(env_.folderRetryMs);
+    folder_ = std::make_unique<FolderService>(std::move(settings));
+  }
+  return *folder_;
+}
+
+void TForm1::fillRoster(const DirectoryListing& listing) {
   ComboBox1->ItemsClear();
   ComboBox1->setText(_("Qui joue ?"));
   for (const std::string& d : listing.directories) ListBox2->ItemsAdd(d);
   for (const std::string& p : listing.players) ComboBox1->ItemsAdd(p);
   ComboBox1->sortItems(sortRoster);
+}
+
+void TForm1::Toutdebut() {
+  std::future<DirectoryListing> listing;
+  const bool first = !folderOpened_;
+  if (first) {
+    folderOpened_ = true;
+    listing = folder().open();
+  } else {
+    listing = folder().submit([d = env_.dossier] {
+      removeStaleTemporaries(d);
+      return listDataDirectory(d);
+    });
+  }
+  if (!app().backend().waitFor([&] { return ready(listing); }, env_.folderWaitMs)) {
+    // The window goes on without the roster, which comes when the folder answers.
+    ComboBox1->ItemsClear();
+    ComboBox1->setText(_("Qui joue ?"));
+    auto later = std::make_shared<std::future<DirectoryListing>>(std::move(listing));
+    if (rosterPoll_ != 0) app().clock().stop(rosterPoll_);
+    rosterPoll_ = app().clock().start(200, [this, later] {
+      if (!ready(*later)) return;
+      app().clock().stop(rosterPoll_);
+      rosterPoll_ = 0;
+      app().dispatch([&] { fillRoster(later->get()); });
+    });
+    app().ShowMessage(_("Le dossier de la classe ne répond pas pour l'instant : la liste des "
+                        "joueurs viendra dès qu'il répondra."));
+    return;
+  }
+  fillRoster(listing.get());
+  if (!first) return;
+  const FolderState state = folder().state();
+  if (state.known && !state.ours) {
+    app().ShowMessage(formatText(_("Le dossier de la classe « %s » n'est pas là (dossier réseau "
+                                   "absent ou coupé ?). Les résultats seront gardés sur cet "
+                                   "ordinateur et écrits dès qu'il reviendra."),
+                                 env_.dossier.c_str()));
+  } else if (!state.ours && !state.why.empty()) {
+    app().ShowMessage(formatText(_("Le dossier des joueurs « %s » ne peut pas être modifié (%s) : "
+                                   "les résultats ne pourront pas y être écrits."),
+                                 env_.dossier.c_str(), state.why.c_str()));
+  }
 }
 
 void TForm1::Button5Click(Component*) {
@@ -46,7 +109,15 @@ void TForm1::Button5Click(Component*) {
 }
 
 void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::string& dir) {
-  registerPlayer(dir, nom, niv);
+  std::future<void> done = dir == env_.dossier
+                               ? folder().registerPlayer(nom, niv)
+                               : folder().submit([=] { registerPlayer(dir, nom, niv); });
+  if (!app().backend().waitFor([&] { return ready(done); }, env_.folderWaitMs)) {
+    throw std::runtime_error(
+        formatText(_("Le dossier de la classe ne répond pas : %s sera inscrit dès qu'il répondra."),
+                   nom.c_str()));
+  }
+  done.get();
 }
 
 // A file that cannot be loaded leaves no player chosen, so that no run can write another
@@ -55,8 +126,20 @@ void TForm1::chargeinfos() {
   const std::string nom = ComboBox1->Text();
   ListBox1->ItemsClear();
   st.joueur = nom;
+  lastContent_.reset();
   try {
-    if (auto bytes = readPlayer(env_.dossier, nom)) showPlayer(*this, playerView(*bytes));
+    std::future<std::optional<std::string>> read =
+        folder().submit([d = env_.dossier, nom] { return readPlayer(d, nom); });
+    if (!app().backend().waitFor([&] { return ready(read); }, env_.folderWaitMs)) {
+      throw std::runtime_error(formatText(
+          _("Le dossier de la classe ne répond pas : le fichier de %s n'a pas pu être lu. "
+            "Réessaie dans un moment."),
+          nom.c_str()));
+    }
+    if (auto bytes = read.get()) {
+      showPlayer(*this, playerView(*bytes));
+      lastContent_ = std::move(bytes);
+    }
   } catch (...) {
     st.joueur.reset();
     BitBtn1->setEnabled(false);
@@ -66,12 +149,52 @@ void TForm1::chargeinfos() {
 
 void TForm1::enregistrer(const std::optional<std::string>& nom, const std::string& ligne) {
   if (st.points != 0 && nom && st.dejaEnregistre != 1) {
-    const std::string written =
-        recordResult(env_.dossier, *nom, st.niveauLu, st.niveau, st.points > 9, ligne);
+    PendingResult r;
+    r.dossier = env_.dossier;
+    r.player = *nom;
+    r.niveauLu = st.niveauLu;
+    r.niveau = st.niveau;
+    r.passed = st.points > 9;
+    r.line = ligne;
+    // On the local disk first; a failure there is said as a failed recording.
+    std::future<PublishOutcome> outcome;
+    try {
+      outcome = folder().record(r);
+    } catch (const IoError& e) {
+      throw std::runtime_error(formatText(
+          _("Le résultat de %s n'a pas pu être enregistré :\n%s\nCause : %s.\nFichier : %s"),
+          nom->c_str(), ligne.c_str(), e.cause().c_str(), e.path().c_str()));
+    }
+    // Judged once, whatever a timer or a command does while the folder is waited for.
+    st.dejaEnregistre = 1;
+    const bool answered =
+        app().backend().waitFor([&] { return ready(outcome); }, env_.folderWaitMs);
+    PublishOutcome o;
+    if (answered) o = outcome.get();
+    if (o.kind == PublishOutcome::Kind::Refused) {
+      st.dejaEnregistre = 0;
+      throw std::runtime_error(o.message);
+    }
+    std::string shown = o.content;
+    if (o.kind == PublishOutcome::Kind::Pending) {
+      // Shown as it will be once written; the following results build on it.
+      try {
+        shown = recordedContent(lastContent_ ? &*lastContent_ : nullptr, r.niveauLu, r.niveau,
+                                r.passed, r.line);
+      } catch (const IoError&) {
+        shown = lastContent_.value_or(std::string());
+      }
+    }
     // Show what was just written (the roster's text may have moved on since).
     ListBox1->ItemsClear();
     st.joueur = nom;
-    showPlayer(*this, playerView(written));
+    showPlayer(*this, playerView(shown));
+    lastContent_ = shown;
+    if (o.kind == PublishOutcome::Kind::Pending && !pendingTold_) {
+      pendingTold_ = true;
+      app().ShowMessage(_("Le dossier de la classe ne répond pas. Ton résultat est gardé sur cet "
+                          "ordinateur : il sera écrit dès que le dossier répondra."));
+    }
   }
   st.dejaEnregistre = 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 #include "components/components.h"
 #include "components/i18n.h"
@@ -42,6 +43,15 @@ void VirtualClock::advance(std::int64_t ms) {
     advanceToNext();
   }
   now_ = std::max(now_, target);
+}
+
+bool Backend::waitFor(const std::function<bool()>& ready, int boundMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 Application::Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {

@@ -123,6 +123,10 @@ class Backend {
   // Labels without a widget yet are measured when first needed rather than at each caption:
   // those nothing shows at start cost nothing until then.
   virtual bool measureOnDemand() const { return false; }
+  // Waits until ready() gives true or boundMs have passed, and says which: the windows keep
+  // drawing and answering meanwhile, timers keep ticking, and input to the windows is refused
+  // (dropped, never kept to be replayed afterwards). Without a display it waits in real time.
+  virtual bool waitFor(const std::function<bool()>& ready, int boundMs);
   // Something a screen reader is to say of the form (see Form::Announce).
   virtual void announce(Form& f, const std::string& text) {
     (void)f;

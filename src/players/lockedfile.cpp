@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "components/i18n.h"
 #include "players/lockfile.h"
@@ -130,16 +131,37 @@ struct Temporary {
   struct stat made;  // its owner, group and mode as made
 };
 
-// A new locked temporary file in directory (ending with "/"). The lock tells a start-up
-// clean-up that its writer is alive. A clean-up may remove the file between its creation and
-// the lock: then another is made.
-Temporary makeTemporary(const std::string& directory, const std::string& path, mode_t mode) {
+constexpr char kLockLostCause[] =
+    N_("un autre poste a repris le verrou de ce fichier, l'écriture ayant trop duré ; le "
+       "résultat n'a pas été écrit");
+
+// Where the temporary files of a write to path go.
+std::string workDirectoryOf(const std::string& path, const WriteOptions& options) {
+  return options.workDirectory.empty() ? directoryOf(path) : options.workDirectory;
+}
+
+// A new locked temporary file in directory (ending with "/"): the writing file of lock's taking
+// when a lock is held, else a fresh name. The byte-range lock tells a start-up clean-up that
+// its writer is alive. A clean-up may remove the file between its creation and the lock: then
+// another is made.
+Temporary makeTemporary(const std::string& directory, const std::string& path, mode_t mode,
+                        const LockFile* lock) {
   for (;;) {
     // Named after its writer, so that a clean-up on another machine leaves it alone (the
     // lock is not carried over a network share) and one on this machine sees when it is gone.
-    std::string name =
-        directory + std::string(kTemporaryPrefix) + thisProcessTemporaryTag() + "XXXXXX";
-    Fd fd(g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, static_cast<int>(mode)));
+    std::string name;
+    Fd fd;
+    if (lock != nullptr) {
+      // The name is this taking's alone: one found there is ours, left by an earlier round.
+      name = directory + writingTemporaryName(lock->owner());
+      const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+      fd.reset(retryOnSignal([&] { return ::open(name.c_str(), flags, mode); }));
+      if (fd.get() < 0 && errno == EEXIST && unlinkWhenClosed(name) == 0)
+        fd.reset(retryOnSignal([&] { return ::open(name.c_str(), flags, mode); }));
+    } else {
+      name = directory + std::string(kTemporaryPrefix) + thisProcessTemporaryTag() + "XXXXXX";
+      fd.reset(g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, static_cast<int>(mode)));
+    }
     if (fd.get() < 0) failOnFolder(path, errno);
     // Closed before it is removed: an SMB share refuses to remove an open file.
     if (int err = lockFile(fd.get(), true); err != 0) {
@@ -160,8 +182,9 @@ Temporary makeTemporary(const std::string& directory, const std::string& path, m
 
 // Writes content to a fresh temporary file and flushes it; the caller publishes it.
 Temporary writeTemporary(const std::string& directory, const std::string& path,
-                         std::string_view content, mode_t mode, const WriteOptions& options) {
-  Temporary t = makeTemporary(directory, path, mode);
+                         std::string_view content, mode_t mode, const WriteOptions& options,
+                         const LockFile* lock) {
+  Temporary t = makeTemporary(directory, path, mode, lock);
   step(options, WriteStep::TemporaryCreated);
   int err = writeAll(t.fd.get(), content);
   if (err == 0) step(options, WriteStep::TemporaryWritten);
@@ -262,11 +285,12 @@ int renameOver(const std::string& temporary, const std::string& path, Fd* held,
 }
 
 // writeFileAtomically, with the mode, owner and group to give the new file (from the old one),
-// and the descriptor of the old file when the caller holds it open.
+// the descriptor of the old file when the caller holds it open, and the lock file it holds.
 void replaceFile(const std::string& path, std::string_view content, const struct stat* old,
-                 const WriteOptions& options, Fd* held = nullptr) {
+                 const WriteOptions& options, Fd* held = nullptr, const LockFile* lock = nullptr) {
   const std::string directory = directoryOf(path);
-  auto [fd, temporary, made] = writeTemporary(directory, path, content, 0666, options);
+  auto [fd, temporary, made] =
+      writeTemporary(workDirectoryOf(path, options), path, content, 0666, options, lock);
   int err = 0;
   if (old != nullptr) {
     // Another account of a shared folder may have to read the file next: keep its owner and
@@ -284,7 +308,23 @@ void replaceFile(const std::string& path, std::string_view content, const struct
   }
   // Closed before it takes the name: SMB refuses to rename an open file.
   fd.reset();
+  // The old file is let go before it is replaced: a FUSE client (sshfs) hides a file that is
+  // still open when something is renamed over it, by renaming it aside first, so that a rename
+  // failing after that (our writing file removed by a copy that broke our lock) would take the
+  // player's file away with it. The lock file keeps the other copies out meanwhile.
+  if (lock != nullptr && held != nullptr) held->reset();
+  // Looked at once the temporary file exists: a copy that breaks the lock after this look
+  // removes that file, and the rename below fails instead of replacing what it wrote.
+  if (err == 0 && lock != nullptr && !lock->stillHeld()) {
+    unlinkWhenClosed(temporary);
+    throw IoError(path, _(kLockLostCause), ENOLCK);
+  }
+  if (err == 0 && lock != nullptr) step(options, WriteStep::LockChecked);
   if (err == 0) err = renameOver(temporary, path, held, Clock::now() + options.lockWait);
+  if (err == ENOENT && lock != nullptr && ::access(temporary.c_str(), F_OK) != 0 &&
+      errno == ENOENT) {
+    throw IoError(path, _(kLockLostCause), ENOLCK);
+  }
   struct stat st;
   if (err != 0 && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // An SMB client replaces a file by removing it and then renaming (libsmbclient): when the
@@ -317,7 +357,8 @@ void replaceFile(const std::string& path, std::string_view content, const struct
 void publishNew(const std::string& path, std::string_view content, const WriteOptions& options,
                 const LockFile& lock) {
   const std::string directory = directoryOf(path);
-  auto [fd, temporary, made] = writeTemporary(directory, path, content, 0666, options);
+  auto [fd, temporary, made] =
+      writeTemporary(workDirectoryOf(path, options), path, content, 0666, options, &lock);
   fd.reset();  // closed before renaming or removing it, as SMB wants
   // Published without replacing: a file that appeared meanwhile is never emptied.
   int err = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
@@ -345,12 +386,13 @@ void publishNew(const std::string& path, std::string_view content, const WriteOp
 }
 
 // The lock file of the player file at path, taken by the deadline; IoError otherwise.
-LockFile lockPlayerFile(const std::string& path, Clock::time_point deadline) {
+LockFile lockPlayerFile(const std::string& path, const WriteOptions& options) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = directoryOf(path);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   LockFile lock;
-  const int err = lock.acquire(directory + lockNameFor(name), deadline);
+  const int err = lock.acquire(directory + lockNameFor(name), Clock::now() + options.lockWait,
+                               options.workDirectory);
   if (err == EAGAIN) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
   if (err != 0) failOnFolder(path, err);
   return lock;
@@ -366,7 +408,7 @@ void writeFileAtomically(const std::string& path, std::string_view content,
 }
 
 void createNewFile(const std::string& path, std::string_view content, const WriteOptions& options) {
-  const LockFile lock = lockPlayerFile(path, Clock::now() + options.lockWait);
+  const LockFile lock = lockPlayerFile(path, options);
   publishNew(path, content, options, lock);
 }
 
@@ -404,10 +446,6 @@ Target resolveTarget(const std::string& folder, const std::string& path) {
   }
   return {target.get(), true};
 }
-
-constexpr char kLockLostCause[] =
-    N_("un autre poste a repris le verrou de ce fichier, l'écriture ayant trop duré ; le "
-       "résultat n'a pas été écrit");
 
 }  // namespace
 
@@ -447,7 +485,7 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
   const Clock::time_point deadline = Clock::now() + options.lockWait;
   // The lock file first, which the server arbitrates between machines; then, as before, the
   // byte-range lock that copies of older versions take.
-  const LockFile lock = lockPlayerFile(path, deadline);
+  const LockFile lock = lockPlayerFile(path, options);
   for (int attempt = 0;; ++attempt) {
     // Other copies keep replacing or removing the file under us: give up like a lock wait.
     if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
@@ -511,9 +549,8 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
 
                     EFBIG);
     }
-    if (!lock.stillHeld()) throw IoError(path, _(kLockLostCause), ENOLCK);
     // The mode and owner the file has once the lock is held.
-    replaceFile(target.path, content, &now, options, &fd);
+    replaceFile(target.path, content, &now, options, &fd, &lock);
     return content;  // the locks go with the descriptor and the lock file
   }
 }
@@ -525,30 +562,31 @@ int removeStaleTemporaries(const std::string& folder) {
   int removed = 0;
   std::optional<LockOwner> self;
   std::optional<struct timespec> serverNow;
+  // The writers' files first, then the locks: breaking a lock also removes its holder's
+  // writing file, which is then no longer there to count.
+  std::vector<std::string> names, locks;
   while (const struct dirent* entry = ::readdir(dir)) {
     if (!isTemporaryName(entry->d_name)) continue;
     const std::string_view rest = std::string_view(entry->d_name).substr(kTemporaryPrefix.size());
-    // A lock file is removed by the lock's own rules: taken (which breaks it when its holder
-    // is gone or it is old) and released at once; a live one is left.
-    if (isLockFileName(rest)) {
-      LockFile lock;
-      if (lock.acquire(dossier + entry->d_name, Clock::now()) == 0) ++removed;
-      continue;
-    }
+    (isLockFileName(rest) ? locks : names).push_back(entry->d_name);
+  }
+  for (const std::string& entry : names) {
+    const char* const name = entry.c_str();
+    const std::string_view rest = std::string_view(entry).substr(kTemporaryPrefix.size());
     // Locked while it is examined, so that its writer, had it just made it, sees it gone once
     // it holds the lock and makes another. An account that may not write it can only look.
     constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    Fd fd(::openat(::dirfd(dir), entry->d_name, O_RDWR | kFlags));
+    Fd fd(::openat(::dirfd(dir), name, O_RDWR | kFlags));
     bool stale = fd.get() >= 0 && lockFile(fd.get(), false) == 0;
     if (fd.get() < 0) {
-      fd.reset(::openat(::dirfd(dir), entry->d_name, O_RDONLY | kFlags));
+      fd.reset(::openat(::dirfd(dir), name, O_RDONLY | kFlags));
       stale = fd.get() >= 0 && !lockHeld(fd.get());
     }
     // A writer still holds it, or it cannot be examined: left alone.
     if (!stale) continue;
     struct stat held, named;
     if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-        ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(::dirfd(dir), name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev)
       continue;
     // The byte-range lock is not carried between the machines of a network share: a file
@@ -572,7 +610,13 @@ int removeStaleTemporaries(const std::string& folder) {
     }
     // Closed first: an SMB share refuses to remove an open file.
     fd.reset();
-    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    if (::unlinkat(::dirfd(dir), name, 0) == 0) ++removed;
+  }
+  for (const std::string& name : locks) {
+    // A lock file is removed by the lock's own rules: taken (which breaks it when its holder
+    // is gone or it is old) and released at once; a live one is left.
+    LockFile lock;
+    if (lock.acquire(dossier + name, Clock::now()) == 0) ++removed;
   }
   ::closedir(dir);
   return removed;
@@ -581,7 +625,7 @@ int removeStaleTemporaries(const std::string& folder) {
 void moveLockedFile(const std::string& path, const std::string& to, const WriteOptions& options) {
   const Clock::time_point deadline = Clock::now() + options.lockWait;
   // The lock file the writers take first, then their byte-range lock, as a rewrite does.
-  const LockFile lock = lockPlayerFile(path, deadline);
+  const LockFile lock = lockPlayerFile(path, options);
   for (int attempt = 0;; ++attempt) {
     if (attempt > 0 && Clock::now() >= deadline) throw IoError(path, _(kLockTimeoutCause), EAGAIN);
     struct stat st;

@@ -33,6 +33,7 @@ enum class WriteStep {
   TemporaryCreated,  // an empty temporary file exists, locked
   TemporaryWritten,  // it holds the whole content
   TemporarySynced,   // and is on disk
+  LockChecked,       // a locked write found its lock still its own; the rename comes next
   Published,         // it has taken the player file's name
 };
 
@@ -41,6 +42,11 @@ struct WriteOptions {
   std::chrono::milliseconds lockWait{5000};
   // Called at each step; null in the program.
   std::function<void(WriteStep)> onStep;
+  // Where a locked write makes its temporary files and its lock's unique files (ending with
+  // "/"): the players' folder's own marker folder, so that a write into a folder that lacks it
+  // (a mount point left empty by a dropped mount) fails before it makes anything. Empty:
+  // beside the file.
+  std::string workDirectory;
 };
 
 // Replace the file at path by content without ever leaving it half written: write a locked

@@ -253,10 +253,20 @@ bool namesItsWriter(std::string_view name) {
   return at != std::string_view::npos && at > 0 && name.find('@', at + 1) != std::string_view::npos;
 }
 
+bool abandonedByAge(const struct timespec& made, const struct timespec& serverNow) {
+  const time_t age = serverNow.tv_sec - made.tv_sec;
+  return age > static_cast<time_t>(kLockStaleAge.count()) ||
+         age < -static_cast<time_t>(kLockFutureSlack.count());
+}
+
+std::string writingTemporaryName(const LockOwner& owner) {
+  return std::string(kPrefix) + temporaryTag(owner) + "ecrit-" + owner.token;
+}
+
 bool temporaryAbandoned(std::string_view name, const struct timespec& modified,
                         const struct timespec& serverNow, const LockOwner& self) {
   if (name.starts_with(kLockName)) return false;
-  if (serverNow.tv_sec - modified.tv_sec > static_cast<time_t>(kLockStaleAge.count())) return true;
+  if (abandonedByAge(modified, serverNow)) return true;
   const std::size_t at = name.find('@');
   const std::size_t at2 = at == std::string_view::npos ? at : name.find('@', at + 1);
   if (at2 == std::string_view::npos) return false;
@@ -276,6 +286,7 @@ std::string lockNameFor(const std::string& name) {
 LockFile::LockFile(LockFile&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       record_(std::move(other.record_)),
+      owner_(std::move(other.owner_)),
       exclusiveCreate_(other.exclusiveCreate_) {}
 
 LockFile& LockFile::operator=(LockFile&& other) noexcept {
@@ -283,19 +294,21 @@ LockFile& LockFile::operator=(LockFile&& other) noexcept {
     release();
     path_ = std::exchange(other.path_, {});
     record_ = std::move(other.record_);
+    owner_ = std::move(other.owner_);
     exclusiveCreate_ = other.exclusiveCreate_;
   }
   return *this;
 }
 
-int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline) {
+int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline,
+                      const std::string& workDirectory) {
   release();
   const LockOwner self = currentOwner();
   const std::string record = formatOwner(self);
   const std::string directory = directoryOf(lockPath);
+  const std::string& work = workDirectory.empty() ? directory : workDirectory;
   // Named after the holder, so that a clean-up on this machine can tell it is ours.
-  const std::string unique =
-      directory + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
+  const std::string unique = work + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
   bool exclusive = false;
   for (int wait = 1;; wait = std::min(wait * 2, 50)) {
     if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(1)) return EAGAIN;
@@ -360,6 +373,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
     if (err == 0) {
       path_ = lockPath;
       record_ = record;
+      owner_ = self;
       exclusiveCreate_ = exclusive;
       return 0;
     }
@@ -373,8 +387,7 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
     if (readErr == ENOENT || (readErr == 0 && !statted && errno == ENOENT)) continue;  // released
     LockOwner owner;
     const bool parsed = readErr == 0 && parseOwner(text, owner);
-    const bool old = statted && haveNow &&
-                     now.tv_sec - st.st_mtim.tv_sec > static_cast<time_t>(kLockStaleAge.count());
+    const bool old = statted && haveNow && abandonedByAge(st.st_mtim, now);
     if (old || (parsed && ownerGone(owner, self))) {
       // Broken by a rename to a name of ours: of two copies breaking it, one gets ENOENT.
       const std::string aside =
@@ -397,6 +410,13 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
           }
         }
         removeLock(aside);
+        // Its holder may be frozen between its last look at the lock and its rename: without
+        // the file it would publish, that rename fails rather than replace what we write.
+        if (parsed) {
+          const std::string fenced = writingTemporaryName(owner);
+          unlinkWhenClosed(directory + fenced);
+          if (work != directory) unlinkWhenClosed(work + fenced);
+        }
       }
       continue;
     }
@@ -423,6 +443,7 @@ void LockFile::release() {
   if (stillHeld()) removeLock(path_, exclusiveCreate_);
   path_.clear();
   record_.clear();
+  owner_ = {};
 }
 
 namespace {

@@ -37,12 +37,22 @@ int removeWhenClosed(const std::function<int()>& remove);
 // unlink through removeWhenClosed: for a file this process has only just closed.
 int unlinkWhenClosed(const std::string& path);
 
-// A lock older than this (by the server's clock) is taken as abandoned whoever made it. A
-// recording holds its lock for the rewrite of at most 16 MB, well under a second on a local
-// disk and a few seconds on a slow share; a holder checks that it still holds the lock just
-// before publishing, so a lock broken after this long costs that holder its attempt, never a
-// line.
-inline constexpr std::chrono::seconds kLockStaleAge{60};
+// A lock older than this (by the server's clock) is taken as abandoned whoever made it: the
+// longest a machine that died or froze holding it keeps the others waiting. A recording holds
+// its lock for the rewrite of at most 16 MB, well under a second on a local disk and a few
+// seconds on a slow share. Breaking the lock of a holder that is only slow costs it nothing but
+// a retry: the breaker removes the holder's temporary file (writingTemporaryName), so that the
+// holder's late rename fails instead of replacing what the breaker wrote, and the holder checks
+// that it still holds the lock after making that file and before publishing it.
+inline constexpr std::chrono::seconds kLockStaleAge{20};
+// A lock dated further ahead than this of the server's time now was made under a clock that
+// has since been set back (or dated by hand): its age says nothing, and it is taken as
+// abandoned at once rather than after its offset plus kLockStaleAge.
+inline constexpr std::chrono::seconds kLockFutureSlack{2};
+
+// Whether a lock whose file was last changed at `made` is abandoned by its age alone, against
+// the server's time now (both read from the server's files).
+bool abandonedByAge(const struct timespec& made, const struct timespec& serverNow);
 
 // Who holds a lock, as its file records it.
 struct LockOwner {
@@ -92,7 +102,12 @@ class LockFile {
   // broken by renaming it to a name of ours, so that of two copies breaking it only one does,
   // and its content is checked after the rename: a lock that turns out to be another's fresh
   // one is put back.
-  int acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline);
+  // A holder's writing temporary file (writingTemporaryName), in the lock's folder or in
+  // workDirectory, is removed when its lock is broken. The lock's own unique files are made in
+  // workDirectory when one is given (ending with "/"): a folder missing there fails the taking
+  // with ENOENT before anything is made.
+  int acquire(const std::string& lockPath, std::chrono::steady_clock::time_point deadline,
+              const std::string& workDirectory = {});
 
   // Whether the lock file still holds our record; read afresh from the server. A holder checks
   // this just before it publishes anything.
@@ -102,6 +117,8 @@ class LockFile {
   void release();
 
   bool held() const { return !path_.empty(); }
+  // The holder as recorded in the lock (its token is this taking's); empty when not held.
+  const LockOwner& owner() const { return owner_; }
   // How the lock was taken: by link (false) or as a directory where links are refused.
   bool exclusiveCreate() const { return exclusiveCreate_; }
 
@@ -111,6 +128,7 @@ class LockFile {
  private:
   std::string path_;
   std::string record_;
+  LockOwner owner_;
   bool exclusiveCreate_ = false;
   std::function<void(LockStep)> onStep_;
 };
@@ -122,6 +140,11 @@ std::string lockNameFor(const std::string& name);
 // The part of a temporary file's name after the temporary prefix that tells who made it:
 // "PID@MACHINE@". A clean-up on the same machine can then see that its maker is gone.
 std::string temporaryTag(const LockOwner& owner);
+
+// The one temporary file a holder of the lock writes the new file into before publishing
+// it: named after the taking, so that a copy breaking the lock can remove it and fence off a
+// holder that comes back late.
+std::string writingTemporaryName(const LockOwner& owner);
 
 // The tag of this process, as temporaryTag gives it, without reading its record.
 std::string thisProcessTemporaryTag();

@@ -17,9 +17,10 @@ DirectoryListing prepareRoster(const std::string& dossier) {
   return listDataDirectory(dossier);
 }
 
-void registerPlayer(const std::string& dir, const std::string& nom, std::string_view niv) {
+void registerPlayer(const std::string& dir, const std::string& nom, std::string_view niv,
+                    const WriteOptions& options) {
   try {
-    createNewFile(dir + nom, newPlayerContent(niv));
+    createNewFile(dir + nom, newPlayerContent(niv), options);
   } catch (const IoError& e) {
     throw std::runtime_error(formatText(_("%s n'a pas pu être inscrit : %s.\nFichier : %s"),
                                         nom.c_str(), e.cause().c_str(), e.path().c_str()));

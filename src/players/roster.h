@@ -19,7 +19,8 @@ DirectoryListing prepareRoster(const std::string& dossier);
 
 // Registers nom in dir (ending with "/") with the level text niv. Throws std::runtime_error
 // "NOM n'a pas pu être inscrit : CAUSE.\nFichier : PATH" when the file cannot be made.
-void registerPlayer(const std::string& dir, const std::string& nom, std::string_view niv);
+void registerPlayer(const std::string& dir, const std::string& nom, std::string_view niv,
+                    const WriteOptions& options = {});
 
 // What the window shows of a player file: its level and the lines of its list.
 struct PlayerView {

@@ -194,6 +194,10 @@ TEST_F(LockDir, AbandonedLocksAreBrokenLiveOnesKept) {
        stale - 5, false},
       {"another machine, past the bound", with([](LockOwner& o) { o.host = "poste-7"; }), stale + 5,
        true},
+      {"another machine, dated an hour ahead (a clock set back since)",
+       with([](LockOwner& o) { o.host = "poste-7"; }), -3600, true},
+      {"another machine, dated a second ahead (timestamps of two files)",
+       with([](LockOwner& o) { o.host = "poste-7"; }), -1, false},
       {"a record cut short (being written), fresh", "fractions-verrou\nmachine=poste-7\n", 0,
        false},
       {"a record cut short, past the bound", "fractions-verrou\nmachine=poste-7\n", stale + 5,
@@ -203,7 +207,7 @@ TEST_F(LockDir, AbandonedLocksAreBrokenLiveOnesKept) {
   };
   for (const Case& c : cases) {
     writeBytes(lock_, c.text);
-    if (c.ageSeconds > 0) age(c.ageSeconds);
+    if (c.ageSeconds != 0) age(c.ageSeconds);
     LockFile l;
     const int err = l.acquire(lock_, soon(150));
     EXPECT_EQ(err == 0, c.broken) << c.what << " (errno " << err << ")";
@@ -215,6 +219,48 @@ TEST_F(LockDir, AbandonedLocksAreBrokenLiveOnesKept) {
     l.release();
     fs::remove(lock_);
     EXPECT_EQ(othersThanLock(), 0) << c.what << ": nothing left aside";
+  }
+}
+
+// Breaking a lock removes its holder's writing file, beside the lock or in the work folder, so
+// that a holder coming back late has nothing to publish; a live holder's file is left.
+TEST_F(LockDir, BreakingALockFencesOffItsHolder) {
+  LockOwner other = currentOwner();
+  other.host = "poste-7";
+  const std::string work = dir_ + "travail/";
+  fs::create_directory(work);
+  const std::string beside = dir_ + writingTemporaryName(other);
+  const std::string inWork = work + writingTemporaryName(other);
+  writeBytes(lock_, formatOwner(other));
+  writeBytes(beside, "contenu");
+  writeBytes(inWork, "contenu");
+  LockFile l;
+  EXPECT_EQ(l.acquire(lock_, soon(100), work), EAGAIN);
+  EXPECT_TRUE(fs::exists(beside) && fs::exists(inWork)) << "a live holder's file is left";
+  age(static_cast<int>(kLockStaleAge.count()) + 5);
+  ASSERT_EQ(l.acquire(lock_, soon(), work), 0);
+  EXPECT_FALSE(fs::exists(beside));
+  EXPECT_FALSE(fs::exists(inWork));
+  EXPECT_TRUE(fs::is_empty(work)) << "the taking's own files went too";
+  l.release();
+}
+
+// How long a lock found in place may keep the others waiting, by its date against the server's
+// time now: at most kLockStaleAge, whatever the clocks did.
+TEST(LockAge, AbandonedPastTheBoundEitherWay) {
+  const time_t stale = kLockStaleAge.count(), slack = kLockFutureSlack.count();
+  const struct {
+    time_t age;  // the server's time now minus the lock's
+    bool abandoned;
+  } cases[] = {
+      {0, false},          {stale, false},       {stale + 1, true}, {100000, true},
+      {-slack, false},     {-slack - 1, true},   {-86400, true},
+  };
+  const struct timespec now {1'800'000'000, 500};
+  for (const auto& c : cases) {
+    struct timespec made = now;
+    made.tv_sec -= c.age;
+    EXPECT_EQ(abandonedByAge(made, now), c.abandoned) << "age " << c.age;
   }
 }
 

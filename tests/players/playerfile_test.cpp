@@ -653,7 +653,7 @@ std::string tryUpdate(const std::string& dossier, const std::string& name,
   try {
     updatePlayerFile(
         dossier, name, [&](const std::string*) { return content; },
-        WriteOptions{std::chrono::milliseconds(200), nullptr});
+        WriteOptions{std::chrono::milliseconds(200), nullptr, {}});
     return "";
   } catch (const IoError& e) {
     return e.cause();
@@ -841,7 +841,8 @@ struct PausedWriter {
                              char c = 'p';
                              (void)!::write(toParent[1], &c, 1);
                              (void)!::read(toChild[0], &c, 1);
-                           }};
+                           },
+                           {}};
       try {
         write(options);
       } catch (...) {
@@ -899,7 +900,8 @@ TEST_F(PlayerDir, WriterKilledAtEveryStep) {
       int killed = inChild([&] {
         WriteOptions options{std::chrono::milliseconds(5000), [at](WriteStep s) {
                                if (s == at) ::raise(SIGKILL);
-                             }};
+                             },
+                             {}};
         if (registering)
           createNewFile(dossier_ + "Léa", kNewPlayer, options);
         else

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -315,6 +316,64 @@ TEST_F(SharedFolder, FailedRecordingLeavesNoTemporaryFile) {
   EXPECT_EQ(waitFor(child), 0) << "the recording fails with EFBIG, its temporary file held open";
   EXPECT_EQ(fresh(a_ + "eve"), big);
   EXPECT_EQ(entries(), std::set<std::string>{"eve"}) << holders();
+}
+
+// A copy frozen past the lock's stale age while it records (its server stalled), before and
+// after its last look at the lock; meanwhile the other mount's copy breaks the lock and records.
+// When the frozen copy resumes, it publishes nothing: the other copy's line stays, the frozen
+// copy is told its line was not written (it stays in its journal), and nothing is left behind.
+TEST_F(SharedFolder, CopyFrozenPastTheStaleAgeCostsNoLine) {
+  skipRacesOnSmb();
+  if (IsSkipped()) return;
+  const std::string ours = "1-1-26 -> Niveau 1 - Fractionner une unité : 12 point(s).";
+  const std::string theirs = "1-1-26 -> Niveau 1 - Fractionner une unité : 10 point(s).";
+  for (const WriteStep at : {WriteStep::TemporarySynced, WriteStep::LockChecked}) {
+    SCOPED_TRACE(at == WriteStep::TemporarySynced ? "before its last look" : "after it");
+    writeFileAtomically(a_ + "eve", kNewPlayer);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t frozen = ::fork();
+    if (frozen == 0) {
+      WriteOptions options;
+      options.onStep = [&](WriteStep s) {
+        if (s != at) return;
+        char c = 'p';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+      };
+      try {
+        updatePlayerFile(
+            a_, "eve",
+            [&](const std::string* c) { return recordedContent(c, 1, 2, true, ours); }, options);
+        ::_exit(0);
+      } catch (const IoError& e) {
+        ::_exit(e.error() == ENOLCK ? 1 : 2);
+      }
+    }
+    char c = 0;
+    // The frozen copy is let go whatever happens here, or it would wait for good.
+    std::unique_ptr<int, void (*)(int*)> thaw(&toChild[1], [](int* fd) {
+      char go = 'g';
+      (void)!::write(*fd, &go, 1);
+    });
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1) << "the copy reached the step";
+    // Its lock, as old as a copy frozen that long leaves it.
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= kLockStaleAge.count() + 5;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, (b_ + lockNameFor("eve")).c_str(), times, 0), 0);
+    EXPECT_EQ(updatePlayerFile(
+                  b_, "eve",
+                  [&](const std::string* cur) { return recordedContent(cur, 1, 2, true, theirs); }),
+              "Ton niveau :\n2\nTes résultats :\n" + theirs + "\n");
+    thaw.reset();
+    EXPECT_EQ(waitFor(frozen), 1) << "the frozen copy is told it wrote nothing";
+    EXPECT_EQ(fresh(a_ + "eve"), "Ton niveau :\n2\nTes résultats :\n" + theirs + "\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"eve"}) << holders();
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  }
 }
 
 // Two copies, one per mount, record 60 results each for one player at once.

@@ -18,15 +18,24 @@ struct RecordingSpeaker : Speaker {
 
 struct HeadlessProgram {
   // dossier: the players' folder; empty for a folder of the program's own.
+  // stateDir: the program's state folder (its journal of results); empty for none.
   explicit HeadlessProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011},
-                           std::string dossier = {})
+                           std::string dossier = {}, std::string stateDir = {})
       : today(date),
         program(backend, clock,
-                Environment{dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : dossier, &today,
-                            "the Fractions project", "fractions@localhost", &speaker}),
+                environment(dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : dossier,
+                            std::move(stateDir))),
         f(*program.form1) {
     program.start();
     program.app.seed(seed);
+  }
+  Environment environment(std::string dossier, std::string stateDir) {
+    Environment e{std::move(dossier), &today, "the Fractions project", "fractions@localhost",
+                  &speaker};
+    e.stateDir = std::move(stateDir);
+    // Results kept for later are tried again at once: tests wait for them in real time.
+    e.folderRetryMs = 20;
+    return e;
   }
   std::string dossier() const { return f.environment().dossier; }
 

@@ -47,6 +47,7 @@ class GtkBackend : public Backend {
   void formChanged(Form& f) override;
   void showMessage(const std::string& text) override;
   bool showError(const std::string& text) override;
+  bool waitFor(const std::function<bool()>& ready, int boundMs) override;
   void run() override;
   void quit() override;
   Size screenSize() const override;

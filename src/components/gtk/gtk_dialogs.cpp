@@ -29,6 +29,31 @@ void GtkBackend::showMessage(const std::string& text) {
   gtk_widget_destroy(d);
 }
 
+bool GtkBackend::waitFor(const std::function<bool()>& ready, int boundMs) {
+  if (ready()) return true;
+  // Input goes to an invisible grab and is dropped there: a click made while the folder is
+  // slow must not land, later, on whatever the window shows by then. Drawing, timers and the
+  // window manager's pings go on.
+  GtkWidget* grab = gtk_invisible_new();
+  gtk_widget_show(grab);
+  gtk_grab_add(grab);
+  GtkWidget* top = topWindow();
+  GdkCursor* watch = gdk_cursor_new(GDK_WATCH);
+  if (top != nullptr && top->window != nullptr) gdk_window_set_cursor(top->window, watch);
+  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(boundMs) * 1000;
+  // Wakes the loop to look at ready() again: the worker thread does not.
+  const guint poll = g_timeout_add(5, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  bool done = false;
+  while (!(done = ready()) && g_get_monotonic_time() < deadline && !quitting_)
+    gtk_main_iteration_do(TRUE);
+  g_source_remove(poll);
+  if (top != nullptr && top->window != nullptr) gdk_window_set_cursor(top->window, nullptr);
+  gdk_cursor_unref(watch);
+  gtk_grab_remove(grab);
+  gtk_widget_destroy(grab);
+  return done;
+}
+
 bool GtkBackend::showError(const std::string& text) {
   GtkWidget* parent = topWindow();
   GtkWidget* d =
