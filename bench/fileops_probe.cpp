@@ -1,5 +1,6 @@
 // The file-system operations of a child's actions, for tools/fileops.sh to count under strace:
-// the program's start-up with a class of N players, choosing one, recording one result. Each
+// the program's start-up with a class of N players, choosing one, recording one result (through
+// the local journal, which the count shows apart from the players' folder). Each
 // action is preceded by a look-up of a name that does not exist ("/fractions-etape-NAME"),
 // which the count uses as a mark between the actions.
 //
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
   frac::VirtualClock clock;
   frac::testing::FixedDate today({14, 12, 2026});
   mark("demarrage");
-  frac::Program program(backend, clock,
-                        frac::Environment{dossier, &today, "fractions", "fractions@localhost"});
+  frac::Environment env{dossier, &today, "fractions", "fractions@localhost"};
+  // The journal of results beside the folder, on this machine's disk, as the program keeps it.
+  env.stateDir = dossier.substr(0, dossier.size() - 1) + "-etat";
+  frac::Program program(backend, clock, env);
   program.start();
   frac::TForm1& f = *program.form1;
   mark("chargement");

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.verifierDossier) {
-    const frac::FolderCheckReport report = frac::checkFolder(options.dossier);
+    const frac::FolderCheckReport report =
+        frac::checkFolder(options.dossier, std::string(g_get_user_state_dir()) + "/fractions");
     std::fputs(frac::formatFolderReport(report).c_str(), stdout);
     return report.usable ? 0 : 1;
   }

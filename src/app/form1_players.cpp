@@ -1,11 +1,11 @@
 // The main window's players: the roster, registration, loading the chosen player, the time
 // gauge with the points over it, and judging a level (verdict and results line). What happens
 // on disk is players/roster.h's.
-#include "app/form1.h"
-
+#include <cerrno>
 #include <future>
 #include <stdexcept>
 
+#include "app/form1.h"
 #include "components/i18n.h"
 #include "exercise/levels.h"
 #include "players/folder_service.h"
@@ -76,8 +76,9 @@ void TForm1::Toutdebut() {
       rosterPoll_ = 0;
       app().dispatch([&] { fillRoster(later->get()); });
     });
-    app().ShowMessage(_("Le dossier de la classe ne répond pas pour l'instant : la liste des "
-                        "joueurs viendra dès qu'il répondra."));
+    app().ShowMessage(
+        _("Le dossier de la classe ne répond pas pour l'instant : la liste des "
+          "joueurs viendra dès qu'il répondra."));
     return;
   }
   fillRoster(listing.get());
@@ -88,10 +89,12 @@ void TForm1::Toutdebut() {
                                    "absent ou coupé ?). Les résultats seront gardés sur cet "
                                    "ordinateur et écrits dès qu'il reviendra."),
                                  env_.dossier.c_str()));
-  } else if (!state.ours && !state.why.empty()) {
+  } else if (state.readOnly || (!state.ours && !state.why.empty())) {
+    // Said at start-up rather than when the first result is judged.
+    const std::string why = state.readOnly ? frenchCause(EROFS) : state.why;
     app().ShowMessage(formatText(_("Le dossier des joueurs « %s » ne peut pas être modifié (%s) : "
                                    "les résultats ne pourront pas y être écrits."),
-                                 env_.dossier.c_str(), state.why.c_str()));
+                                 env_.dossier.c_str(), why.c_str()));
   }
 }
 
@@ -192,8 +195,9 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     lastContent_ = shown;
     if (o.kind == PublishOutcome::Kind::Pending && !pendingTold_) {
       pendingTold_ = true;
-      app().ShowMessage(_("Le dossier de la classe ne répond pas. Ton résultat est gardé sur cet "
-                          "ordinateur : il sera écrit dès que le dossier répondra."));
+      app().ShowMessage(
+          _("Le dossier de la classe ne répond pas. Ton résultat est gardé sur cet "
+            "ordinateur : il sera écrit dès que le dossier répondra."));
     }
   }
   st.dejaEnregistre = 1;

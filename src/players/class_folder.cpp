@@ -2,6 +2,8 @@
 
 #include <glib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -57,8 +59,7 @@ std::string markFolder(const std::string& dossier) {
   try {
     WriteOptions options;
     options.workDirectory = marker;
-    createNewFile(marker + kIdentityFile, std::string(kIdentityMagic) + uuid.get() + "\n",
-                  options);
+    createNewFile(marker + kIdentityFile, std::string(kIdentityMagic) + uuid.get() + "\n", options);
   } catch (const IoError& e) {
     if (e.error() != EEXIST) throw;
   }
@@ -118,6 +119,7 @@ FolderState openClassFolder(const std::string& dossier, const std::string& state
     if (id == knownId) {
       state.ours = true;
       state.identity = *id;
+      state.readOnly = folderReadOnly(dossier);
     } else {
       state.why = _(kNotOurFolderCause);
     }
@@ -132,14 +134,22 @@ FolderState openClassFolder(const std::string& dossier, const std::string& state
     // A folder the program may only read (read-only share): its players load; their results
     // are said not to be written when they are judged.
     state.why = e.cause();
+    state.readOnly = folderReadOnly(dossier);
     return state;
   }
+  state.readOnly = folderReadOnly(dossier);
   try {
     known.remember(dossier, state.identity);
   } catch (const IoError&) {
     // Without a state folder this machine only forgets the folder: it is marked all the same.
   }
   return state;
+}
+
+bool folderReadOnly(const std::string& dossier) {
+  struct statvfs fs;
+  if (::statvfs(dossier.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return true;
+  return ::access(dossier.c_str(), W_OK) != 0 && errno == EROFS;
 }
 
 bool folderIsOurs(const std::string& dossier, const std::string& identity) {

@@ -55,6 +55,8 @@ struct FolderState {
   // This machine had used the folder before: its writes go through the marker whether or not
   // it is there now.
   bool known = false;
+  // The folder is there but may not be written (a read-only mount or share).
+  bool readOnly = false;
   // Why it may not be written, in French; empty when ours.
   std::string why;
 };
@@ -65,6 +67,9 @@ struct FolderState {
 // remembered (not when stateDir is empty). Throws std::runtime_error with a French message
 // when the folder is a file or cannot be made.
 FolderState openClassFolder(const std::string& dossier, const std::string& stateDir);
+
+// Whether the folder at dossier refuses every write: a read-only mount, or a share that says so.
+bool folderReadOnly(const std::string& dossier);
 
 // Looks again whether dossier carries the marker of identity (before each write of a pending
 // result): the folder may have gone or come back since.

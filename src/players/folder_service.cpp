@@ -73,9 +73,10 @@ PublishOutcome publishResult(Journal* journal, const PendingResult& r,
     out.content = updatePlayerFile(
         r.dossier, r.player,
         [&](const std::string* current) {
-          const std::vector<std::string> lines = current ? splitLines(*current)
-                                                         : std::vector<std::string>{};
-          const std::size_t results = lines.size() > kHeadingLines ? lines.size() - kHeadingLines : 0;
+          const std::vector<std::string> lines =
+              current ? splitLines(*current) : std::vector<std::string>{};
+          const std::size_t results =
+              lines.size() > kHeadingLines ? lines.size() - kHeadingLines : 0;
           if (r.attempt && results > r.attempt->before &&
               lines[kHeadingLines + r.attempt->before] == r.line &&
               digestOf(lines, kHeadingLines, r.attempt->before) == r.attempt->digest) {

@@ -1,16 +1,21 @@
 #include "players/foldercheck.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
 
 #include "components/i18n.h"
+#include "players/class_folder.h"
+#include "players/journal.h"
 #include "players/lockfile.h"
 #include "players/network_causes.h"
 #include "players/playerfile.h"
@@ -63,7 +68,64 @@ class Checker {
 
 }  // namespace
 
-FolderCheckReport checkFolder(const std::string& dossierIn) {
+namespace {
+
+// What interrupted writes left in dir (the players' folder or its marker): each lock with the
+// machine its record names, each temporary file with the machine its name records, and their
+// age by the server's clock.
+void listLeftovers(const std::string& dir, const struct timespec& now,
+                   std::vector<std::string>& out) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (const struct dirent* e = ::readdir(d))
+    if (isTemporaryName(e->d_name)) names.push_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = dir + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
+    std::string machine = _("poste inconnu");
+    if (isLockFileName(rest)) {
+      std::string record;
+      int err = readFresh(path, record, 4096, false);
+      if (err == EISDIR) err = readFresh(path + "/proprietaire", record, 4096, false);
+      LockOwner owner;
+      if (err == 0 && parseOwner(record, owner)) machine = owner.host;
+    } else if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+      if (const std::size_t at2 = rest.find('@', at + 1); at2 != std::string_view::npos)
+        machine = std::string(rest.substr(at + 1, at2 - at - 1));
+    }
+    const long age = static_cast<long>(now.tv_sec - st.st_mtim.tv_sec);
+    out.push_back(formatText(isLockFileName(rest) ? _("verrou « %s » du poste %s, depuis %ld s")
+                                                  : _("fichier temporaire « %s » du poste %s, "
+                                                      "depuis %ld s"),
+                             name.c_str(), machine.c_str(), age));
+  }
+}
+
+// Whether the folder lies on a file system of this machine's own disks rather than a share.
+bool onLocalDisk(const std::string& dossier) {
+  struct statfs fs;
+  if (::statfs(dossier.c_str(), &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x65735546UL:  // FUSE: sshfs, smbnetfs
+    case 0x6969UL:      // NFS
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x517BUL:      // SMB
+    case 0x01021997UL:  // 9p
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+FolderCheckReport checkFolder(const std::string& dossierIn, const std::string& stateDir) {
   FolderCheckReport r;
   r.dossier = dossierIn;
   std::string dossier = dossierIn;
@@ -191,6 +253,75 @@ FolderCheckReport checkFolder(const std::string& dossierIn) {
         N_("les fichiers temporaires d'une écriture interrompue sont enlevés"),
         N_("des fichiers temporaires « .fractions-tmp-… » resteront dans le dossier"), true);
   ::unlink(two.c_str());
+
+  // The folder's situation: the marker, its disk, what interrupted writes left, what waits.
+  {
+    const bool hadMarker = folderIdentity(dossier).has_value();
+    err = 0;
+    try {
+      markFolder(dossier);
+    } catch (const IoError& e) {
+      err = e.error() != 0 ? e.error() : EIO;
+    }
+    c.add(N_("marque du dossier de la classe"), err,
+          hadMarker ? N_("les postes reconnaissent ce dossier : un point de montage resté vide "
+                         "(réseau coupé) ne sera jamais pris pour lui")
+                    : N_("elle vient d'être faite : ce dossier n'en avait pas (jamais utilisé, "
+                         "ou point de montage resté vide : vérifiez que c'est bien le dossier "
+                         "partagé)"),
+          N_("un poste dont le réseau est coupé pourrait écrire sur son propre disque"), false);
+    if (err == 0 && !hadMarker) r.items.back().detail = _("dossier sans marque jusqu'ici");
+  }
+  {
+    const bool local = onLocalDisk(dossier);
+    FolderCheckItem item;
+    item.what = _("dossier réseau");
+    item.works = !local;
+    if (local) item.detail = _("ce dossier est sur le disque de ce poste");
+    item.meaning = local ? _("les autres postes de l'école ne le voient pas, sauf s'il est partagé "
+                             "depuis ce poste")
+                         : _("les postes qui le montent partagent les mêmes joueurs");
+    r.items.push_back(std::move(item));
+  }
+  {
+    struct timespec now {};
+    const std::string probe = base + "horloge";
+    if (createFile(probe, "") == 0) {
+      struct stat st;
+      if (::stat(probe.c_str(), &st) == 0) now = st.st_mtim;
+      ::unlink(probe.c_str());
+    } else {
+      ::clock_gettime(CLOCK_REALTIME, &now);
+    }
+    std::vector<std::string> left;
+    listLeftovers(dossier, now, left);
+    listLeftovers(markerDirectory(dossier), now, left);
+    FolderCheckItem item;
+    item.what = _("restes d'écritures interrompues");
+    item.works = left.empty();
+    for (const std::string& l : left) item.detail += (item.detail.empty() ? "" : " ; ") + l;
+    item.meaning = left.empty()
+                       ? _("aucun verrou ni fichier temporaire laissé")
+                       : formatText(_("un verrou bloque son joueur %ld s au plus ; le programme "
+                                      "enlève ces restes au démarrage d'un poste"),
+                                    static_cast<long>(kLockStaleAge.count()));
+    r.items.push_back(std::move(item));
+  }
+  if (!stateDir.empty()) {
+    const std::string key = absoluteFolder(dossier);
+    std::vector<std::string> waiting;
+    for (const PendingResult& p : readPendingResults(stateDir + "/en-attente"))
+      if (absoluteFolder(p.dossier) == key) waiting.push_back(p.player + " : " + p.line);
+    FolderCheckItem item;
+    item.what = _("résultats en attente sur ce poste");
+    item.works = waiting.empty();
+    for (const std::string& w : waiting) item.detail += (item.detail.empty() ? "" : " ; ") + w;
+    item.meaning = waiting.empty()
+                       ? _("aucun : tous les résultats de ce poste sont dans le dossier")
+                       : _("ils seront écrits dans le dossier au prochain démarrage du "
+                           "programme sur ce poste, ou dès qu'il répondra");
+    r.items.push_back(std::move(item));
+  }
 
   r.usable = true;
   for (const FolderCheckItem& item : r.items) r.usable = r.usable && (item.works || !item.needed);

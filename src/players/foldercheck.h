@@ -21,8 +21,12 @@ struct FolderCheckReport {
 };
 
 // Runs the checks in dossier (made when missing), with files of temporary names that are
-// removed again. Touches no player file.
-FolderCheckReport checkFolder(const std::string& dossier);
+// removed again, and marks it as a class folder where it has no marker yet. Touches no player
+// file. Then says what is left in the folder by interrupted writes (locks and temporary files,
+// with their machine and age), whether the folder was marked, whether it is on this machine's
+// own disk, and the results still waiting on this machine (in the journals of stateDir, the
+// program's state folder; none looked at when empty).
+FolderCheckReport checkFolder(const std::string& dossier, const std::string& stateDir = {});
 
 // The report as printed: one block per operation, then the conclusion.
 std::string formatFolderReport(const FolderCheckReport& report);

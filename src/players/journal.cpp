@@ -122,6 +122,23 @@ std::string newId() {
 
 }  // namespace
 
+std::vector<PendingResult> readPendingResults(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const struct dirent* e = ::readdir(d))
+      if (std::string_view(e->d_name).starts_with(kJournalPrefix)) names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<PendingResult> all;
+  for (const std::string& n : names) {
+    std::string text;
+    if (readFresh(dir + "/" + n, text, 64u << 20, false) != 0) continue;
+    for (PendingResult& r : parseJournal(text)) all.push_back(std::move(r));
+  }
+  return all;
+}
+
 std::string digestOf(const std::vector<std::string>& lines, std::size_t from, std::size_t count) {
   GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA1);
   for (std::size_t i = from; i < from + count && i < lines.size(); ++i) {
@@ -165,7 +182,8 @@ Journal::Journal(std::string dir) : dir_(std::move(dir)) {
   std::string carried;
   for (const std::string& n : others) {
     const std::string p = dir_ + "/" + n;
-    const int fd = retryOnSignal([&] { return ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW); });
+    const int fd =
+        retryOnSignal([&] { return ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW); });
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);  // a running copy's

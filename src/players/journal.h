@@ -68,6 +68,10 @@ class Journal {
   std::vector<PendingResult> pending_;
 };
 
+// The results pending in every journal of dir, running copies' included, without taking any:
+// what the technician's check reports.
+std::vector<PendingResult> readPendingResults(const std::string& dir);
+
 // The digest of results lines, as Attempt keeps it.
 std::string digestOf(const std::vector<std::string>& lines, std::size_t from, std::size_t count);
 

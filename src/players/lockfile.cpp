@@ -308,7 +308,8 @@ int LockFile::acquire(const std::string& lockPath, std::chrono::steady_clock::ti
   const std::string directory = directoryOf(lockPath);
   const std::string& work = workDirectory.empty() ? directory : workDirectory;
   // Named after the holder, so that a clean-up on this machine can tell it is ours.
-  const std::string unique = work + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
+  const std::string unique =
+      work + std::string(kPrefix) + temporaryTag(self) + "lien-" + self.token;
   bool exclusive = false;
   for (int wait = 1;; wait = std::min(wait * 2, 50)) {
     if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(1)) return EAGAIN;

@@ -346,6 +346,8 @@ TEST_F(LanguageTest, PlayerFilesAndExportsAreTheSameBytesUnderEveryLocale) {
     }
     setExtraTime(g.dossier(), "Zoé", 1.33);
     std::map<std::string, std::string> out = testing::snapshot(g.dossier());
+    // Each folder has an identity of its own, drawn at random: only its presence compares.
+    if (out.erase(".fractions-dossier/identite") == 1) out[".fractions-dossier/identite"] = "?";
     const ClassRecord c = loadClass(g.dossier());
     out["<csv>"] =
         classCsv(c) + playersCsv(c) + classCsv(c, kCsvTableur) + playersCsv(c, kCsvTableur);

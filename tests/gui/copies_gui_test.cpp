@@ -286,7 +286,7 @@ TEST(TwoCopiesAtOnce, EachRecordsOnce) {
         EXPECT_EQ(readFresh(folder + "eve", seen, kMaxPlayerFileBytes), 0) << folder;
         EXPECT_EQ(seen, served) << "through " << folder;
       }
-      EXPECT_EQ(servedNames(), std::set<std::string>{"eve"});
+      EXPECT_EQ(servedNames(), (std::set<std::string>{".fractions-dossier", "eve"}));
       results = served.substr(std::min(served.size(), head.size()));
     }
   }

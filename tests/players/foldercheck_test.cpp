@@ -1,10 +1,14 @@
 #include "players/foldercheck.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "players/journal.h"
+#include "players/lockfile.h"
 #include "support/temp_dir.h"
 
 namespace frac {
@@ -21,16 +25,71 @@ TEST(FolderCheck, LocalFolderWorksAndIsLeftEmpty) {
   for (const FolderCheckItem& item : r.items) {
     EXPECT_FALSE(item.what.empty());
     EXPECT_FALSE(item.meaning.empty()) << item.what;
-    // A local disk does everything but the direct read on tmpfs.
-    if (item.what.find("O_DIRECT") == std::string::npos) {
+    // A local disk does everything but the direct read on tmpfs; it is no network folder.
+    if (item.what.find("O_DIRECT") == std::string::npos && item.what != "dossier réseau") {
       EXPECT_TRUE(item.works) << item.what;
     }
   }
-  EXPECT_TRUE(fs::is_empty(dossier)) << "the check leaves no file behind";
+  EXPECT_EQ(fs::directory_iterator(dossier)->path().filename(), ".fractions-dossier")
+      << "the check leaves no file behind but the class folder's marker";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dossier), fs::directory_iterator()), 1);
   const std::string text = formatFolderReport(r);
   EXPECT_NE(text.find("[oui] lien entre deux noms (link)"), std::string::npos) << text;
+  EXPECT_NE(text.find("[non] dossier réseau : ce dossier est sur le disque de ce poste"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[oui] marque du dossier de la classe : dossier sans marque jusqu'ici"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("Conclusion : ce dossier convient"), std::string::npos) << text;
-  EXPECT_EQ(text.find("[non]"), text.find("[non] relire")) << text;
+  const std::string again = formatFolderReport(checkFolder(dossier));
+  EXPECT_NE(again.find("[oui] marque du dossier de la classe\n"), std::string::npos) << again;
+}
+
+// What interrupted writes left (with machine and age) and the results still waiting on this
+// machine for this folder are said; they do not make the folder unfit.
+TEST(FolderCheck, SaysWhatInterruptedWritesLeftAndWhatWaitsHere) {
+  testing::TempDir tmp;
+  const std::string dossier = tmp.path() + "/classe/";
+  const std::string state = tmp.path() + "/etat";
+  ASSERT_EQ(makeDataDirectory(dossier), "");
+  LockOwner other = currentOwner();
+  other.host = "poste-7";
+  const std::string lock = dossier + lockNameFor("Léa");
+  testing::writeBytes(lock, formatOwner(other));
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 75;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
+  testing::writeBytes(dossier + ".fractions-tmp-123@poste-9@ecrit-abc", "x");
+  const std::string line = "14-12-26 -> Niveau 2 - Fractionner une unité : 8 point(s).";
+  {
+    Journal j(state + "/en-attente");
+    PendingResult mine, elsewhere;
+    mine.dossier = dossier;
+    mine.player = "Léa";
+    mine.line = line;
+    elsewhere = mine;
+    elsewhere.dossier = tmp.path() + "/autre/";
+    elsewhere.player = "Lou";
+    j.add(mine);
+    j.add(elsewhere);
+  }
+  const FolderCheckReport r = checkFolder(dossier, state);
+  EXPECT_TRUE(r.usable);
+  const std::string text = formatFolderReport(r);
+  const std::string lockSaid =
+      "verrou « " + lockNameFor("Léa").substr(0) + " » du poste poste-7, depuis 7";
+  EXPECT_NE(text.find(lockSaid), std::string::npos) << text;
+  EXPECT_NE(text.find("fichier temporaire « .fractions-tmp-123@poste-9@ecrit-abc » du poste "
+                      "poste-9, depuis "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[non] résultats en attente sur ce poste : Léa : " + line + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Lou"), std::string::npos) << "another folder's result: " << text;
 }
 
 TEST(FolderCheck, FolderThatCannotBeWrittenIsSaidUnfit) {

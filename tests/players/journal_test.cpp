@@ -36,9 +36,8 @@ std::set<std::string> entries(const std::string& dir) {
   return names;
 }
 
-PendingResult result(const std::string& dossier, const std::string& player,
-                     const std::string& line, std::int32_t lu = 1, std::int32_t niveau = 2,
-                     bool passed = true) {
+PendingResult result(const std::string& dossier, const std::string& player, const std::string& line,
+                     std::int32_t lu = 1, std::int32_t niveau = 2, bool passed = true) {
   PendingResult r;
   r.dossier = dossier;
   r.player = player;
@@ -99,7 +98,8 @@ TEST_F(JournalDir, TornLastRecordIsPassedOver) {
   fs::create_directories(state);
   // As a copy that lost its machine's power leaves it: a whole record, then one cut short.
   writeBytes(state + "/journal-1-1-x", "R\tid1\t" + dossier + "\tL\\303\\251a\t1\t2\t1\t" + kLine +
-                                           "\nR\tid2\t" + dossier + "\tLou\t1\t2\t1\t14-12-26 -> Niv");
+                                           "\nR\tid2\t" + dossier +
+                                           "\tLou\t1\t2\t1\t14-12-26 -> Niv");
   Journal next(state);
   ASSERT_EQ(next.pending().size(), 1u);
   EXPECT_EQ(next.pending()[0].player, "Léa");
@@ -127,7 +127,8 @@ TEST_F(JournalDir, AttemptWhoseOutcomeWasNotSeenIsNotWrittenTwice) {
       {"never reached the file", kNewPlayer, kNewPlayer,
        "Ton niveau :\n2\nTes résultats :\n" + kLine + "\n"},
       {"another machine wrote the same words after a different history", kNewPlayer + other + "\n",
-       kNewPlayer + kLine + "\n", "Ton niveau :\n2\nTes résultats :\n" + kLine + "\n" + kLine + "\n"},
+       kNewPlayer + kLine + "\n",
+       "Ton niveau :\n2\nTes résultats :\n" + kLine + "\n" + kLine + "\n"},
   };
   Journal j(state);
   for (const Case& c : cases) {

@@ -253,10 +253,10 @@ TEST(LockAge, AbandonedPastTheBoundEitherWay) {
     time_t age;  // the server's time now minus the lock's
     bool abandoned;
   } cases[] = {
-      {0, false},          {stale, false},       {stale + 1, true}, {100000, true},
-      {-slack, false},     {-slack - 1, true},   {-86400, true},
+      {0, false},      {stale, false},     {stale + 1, true}, {100000, true},
+      {-slack, false}, {-slack - 1, true}, {-86400, true},
   };
-  const struct timespec now {1'800'000'000, 500};
+  const struct timespec now { 1'800'000'000, 500 };
   for (const auto& c : cases) {
     struct timespec made = now;
     made.tv_sec -= c.age;

@@ -836,7 +836,8 @@ struct PausedWriter {
     EXPECT_EQ(::pipe(toChild), 0);
     pid = ::fork();
     if (pid == 0) {
-      WriteOptions options{std::chrono::milliseconds(5000), [&](WriteStep s) {
+      WriteOptions options{std::chrono::milliseconds(5000),
+                           [&](WriteStep s) {
                              if (s != at) return;
                              char c = 'p';
                              (void)!::write(toParent[1], &c, 1);
@@ -898,7 +899,8 @@ TEST_F(PlayerDir, WriterKilledAtEveryStep) {
       fs::create_directory(dir_);
       if (!registering) writeBytes(dossier_ + "Léa", kNewPlayer);
       int killed = inChild([&] {
-        WriteOptions options{std::chrono::milliseconds(5000), [at](WriteStep s) {
+        WriteOptions options{std::chrono::milliseconds(5000),
+                             [at](WriteStep s) {
                                if (s == at) ::raise(SIGKILL);
                              },
                              {}};

@@ -344,8 +344,8 @@ TEST_F(SharedFolder, CopyFrozenPastTheStaleAgeCostsNoLine) {
       };
       try {
         updatePlayerFile(
-            a_, "eve",
-            [&](const std::string* c) { return recordedContent(c, 1, 2, true, ours); }, options);
+            a_, "eve", [&](const std::string* c) { return recordedContent(c, 1, 2, true, ours); },
+            options);
         ::_exit(0);
       } catch (const IoError& e) {
         ::_exit(e.error() == ENOLCK ? 1 : 2);
@@ -567,7 +567,8 @@ TEST_F(SharedFolder, TechniciansCheck) {
     }
     if (dir == a_) std::cout << text;
   }
-  EXPECT_TRUE(entries().empty()) << holders();
+  // The check marks the folder as a class folder, and leaves nothing else.
+  EXPECT_EQ(entries(), std::set<std::string>{".fractions-dossier"}) << holders();
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #   two_mounts.sh start sshfs|smb WORK   serves WORK/served and mounts it twice; prints the two
 #                                        folders (as seen through each mount), one a line
 #   two_mounts.sh stop WORK              unmounts both and stops the server
+#   two_mounts.sh freeze WORK a|b        sshfs: stalls that one mount (its sshd processes
+#                                        stopped), as a server that no longer answers; every
+#                                        call on it blocks, nothing fails
+#   two_mounts.sh thaw WORK a|b          lets a frozen mount go on
 #
 # Exits 77 with the reason on standard error where it cannot be done here (no FUSE, a client
 # or server missing), so that a test using it reports itself skipped.
@@ -45,8 +49,67 @@ unmount() {
   fi
 }
 
+# The sshd processes serving one mount: the session of its connection, a child of the
+# listening sshd (mount a connected first, so its session is the earliest-started child, b's the
+# next), and that session's descendants.
+sessionOf() {
+  local work=$1 m=$2
+  local listener
+  listener=$(head -n1 "$work/run/sshd.pid" 2>/dev/null | tr -dc 0-9)
+  [ -n "$listener" ] || return 1
+  local rank=1
+  [ "$m" = b ] && rank=2
+  local session
+  session=$(ps --ppid "$listener" -o pid= --sort=start_time,pid | sed -n "${rank}p" | tr -dc 0-9)
+  [ -n "$session" ] || return 1
+  local todo=("$session")
+  while [ ${#todo[@]} -gt 0 ]; do
+    local pid=${todo[0]}
+    todo=("${todo[@]:1}")
+    echo "$pid"
+    local child
+    for child in $(pgrep -P "$pid" 2>/dev/null); do todo+=("$child"); done
+  done
+}
+
+# The processes are recorded as they are stopped, so that thawing lets go of exactly those even
+# after the order of the sessions changed (a mount made again).
+freeze() {
+  local work=$1 m=$2
+  [ -f "$work/sshd_config" ] || {
+    echo "two_mounts: freeze works on sshfs mounts only" >&2
+    exit 2
+  }
+  [ -f "$work/run/frozen-$m" ] && return 0
+  local pids
+  pids=$(sessionOf "$work" "$m") || {
+    echo "two_mounts: no sshd session serves mount $m" >&2
+    exit 1
+  }
+  echo "$pids" >"$work/run/frozen-$m"
+  # shellcheck disable=SC2086 # one pid a word
+  kill -STOP $pids
+}
+
+thaw() {
+  local work=$1 m=$2
+  local pids
+  if [ -f "$work/run/frozen-$m" ]; then
+    pids=$(cat "$work/run/frozen-$m")
+  else
+    pids=$(sessionOf "$work" "$m") || return 0
+  fi
+  # shellcheck disable=SC2086 # one pid a word
+  kill -CONT $pids 2>/dev/null || true
+  rm -f "$work/run/frozen-$m"
+}
+
 stopAll() {
   local work=$1
+  # A stopped sshd would hold the unmount and ignore its end.
+  for m in a b; do
+    if [ -f "$work/run/frozen-$m" ]; then thaw "$work" $m; fi
+  done
   unmount "$work/a"
   unmount "$work/b"
   for pidfile in "$work"/run/{sshd,smbd,netns}.pid; do
@@ -213,8 +276,17 @@ case "${1:-}" in
   stop)
     stopAll "$2"
     ;;
+  freeze | thaw)
+    case "${3:-}" in
+      a | b) "$1" "$2" "$3" ;;
+      *)
+        echo "two_mounts: which mount, a or b?" >&2
+        exit 2
+        ;;
+    esac
+    ;;
   *)
-    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK" >&2
+    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK | freeze|thaw WORK a|b" >&2
     exit 2
     ;;
 esac

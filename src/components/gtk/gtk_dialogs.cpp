@@ -42,7 +42,8 @@ bool GtkBackend::waitFor(const std::function<bool()>& ready, int boundMs) {
   if (top != nullptr && top->window != nullptr) gdk_window_set_cursor(top->window, watch);
   const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(boundMs) * 1000;
   // Wakes the loop to look at ready() again: the worker thread does not.
-  const guint poll = g_timeout_add(5, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  const guint poll = g_timeout_add(
+      5, [](gpointer) -> gboolean { return TRUE; }, nullptr);
   bool done = false;
   while (!(done = ready()) && g_get_monotonic_time() < deadline && !quitting_)
     gtk_main_iteration_do(TRUE);
