@@ -14,6 +14,7 @@
 
 #include "app/program.h"
 #include "components/headless/headless_backend.h"
+#include "players/class_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -41,10 +42,14 @@ int main(int argc, char** argv) {
   frac::HeadlessBackend backend;
   frac::VirtualClock clock;
   frac::testing::FixedDate today({14, 12, 2026});
-  mark("demarrage");
   frac::Environment env{dossier, &today, "fractions", "fractions@localhost"};
-  // The journal of results beside the folder, on this machine's disk, as the program keeps it.
-  env.stateDir = dossier.substr(0, dossier.size() - 1) + "-etat";
+  // The journal of results on this machine's disk, as the program keeps it, under a path that
+  // does not contain the folder's (the count tells the folder's calls by their path).
+  const std::string bare = dossier.substr(0, dossier.size() - 1);
+  env.stateDir = bare.substr(0, bare.rfind('/') + 1) + "etat-" + bare.substr(bare.rfind('/') + 1);
+  // A usual day: this machine has used the folder before (the marker is made at the first).
+  frac::openClassFolder(dossier, env.stateDir);
+  mark("demarrage");
   frac::Program program(backend, clock, env);
   program.start();
   frac::TForm1& f = *program.form1;

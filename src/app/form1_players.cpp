@@ -164,9 +164,7 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     try {
       outcome = folder().record(r);
     } catch (const IoError& e) {
-      throw std::runtime_error(formatText(
-          _("Le résultat de %s n'a pas pu être enregistré :\n%s\nCause : %s.\nFichier : %s"),
-          nom->c_str(), ligne.c_str(), e.cause().c_str(), e.path().c_str()));
+      throw std::runtime_error(recordingRefusal(r, e));
     }
     // Judged once, whatever a timer or a command does while the folder is waited for.
     st.dejaEnregistre = 1;

@@ -1,5 +1,6 @@
 #include "players/folder_service.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -27,13 +28,13 @@ struct AlreadyPublished {
   std::string content;
 };
 
-std::string refusal(const PendingResult& r, const IoError& e) {
+}  // namespace
+
+std::string recordingRefusal(const PendingResult& r, const IoError& e) {
   return formatText(
       _("Le résultat de %s n'a pas pu être enregistré :\n%s\nCause : %s.\nFichier : %s"),
       r.player.c_str(), r.line.c_str(), e.cause().c_str(), e.path().c_str());
 }
-
-}  // namespace
 
 bool onlyHasToWait(int err, const std::string& markerDir) {
   switch (err) {
@@ -105,7 +106,7 @@ PublishOutcome publishResult(Journal* journal, const PendingResult& r,
       return out;
     }
     out.kind = PublishOutcome::Kind::Refused;
-    out.message = refusal(r, e);
+    out.message = recordingRefusal(r, e);
   }
   if (journal != nullptr) {
     try {
@@ -277,11 +278,23 @@ std::future<PublishOutcome> FolderService::record(PendingResult r) {
   if (!core_->journal) {
     return submit([core = core_, r] { return publishResult(nullptr, r, core->writeOptions()); });
   }
-  const PendingResult kept = core_->journal->add(std::move(r));
+  // Awaited before it is in the journal: a retry already running may publish it at once.
+  if (r.id.empty()) {
+    gchar* id = g_uuid_string_random();
+    r.id = id;
+    g_free(id);
+  }
   std::future<PublishOutcome> out;
   {
     const std::lock_guard<std::mutex> hold(core_->m);
-    out = core_->waiting[kept.id].get_future();
+    out = core_->waiting[r.id].get_future();
+  }
+  try {
+    core_->journal->add(r);
+  } catch (...) {
+    const std::lock_guard<std::mutex> hold(core_->m);
+    core_->waiting.erase(r.id);
+    throw;
   }
   post([core = core_] { core->publishAll(); });
   return out;

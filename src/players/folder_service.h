@@ -38,6 +38,9 @@ struct PublishOutcome {
 // would only have to wait is refused as well.
 PublishOutcome publishResult(Journal* journal, const PendingResult& r, const WriteOptions& options);
 
+// The error box's words for r that could not be recorded, for the cause e.
+std::string recordingRefusal(const PendingResult& r, const IoError& e);
+
 // Whether a failure of a write to the players' folder only has to wait: the folder does not
 // answer or is missing, or another machine holds the player's file. markerDir: the folder's
 // marker (its absence tells a missing folder from a missing file).

@@ -1,6 +1,6 @@
 #pragma once
-// The roster of the data folder, loading a player and recording a judged level: what the
-// window's player operations do on disk, with their failures worded in French for the error box.
+// Registering and loading a player: what the window's player operations do on disk, with their
+// failures worded in French for the error box (recording a judged level is folder_service.h's).
 // The folder and the player are passed in; nothing here shows anything.
 #include <cstdint>
 #include <optional>
@@ -11,11 +11,6 @@
 #include "players/playerfile.h"
 
 namespace frac {
-
-// Makes the data folder where it is missing, removes the temporary files a killed copy of the
-// program left there, and lists it (unsorted, in the system's order). Throws std::runtime_error
-// with a French message when the folder is a file or cannot be made.
-DirectoryListing prepareRoster(const std::string& dossier);
 
 // Registers nom in dir (ending with "/") with the level text niv. Throws std::runtime_error
 // "NOM n'a pas pu être inscrit : CAUSE.\nFichier : PATH" when the file cannot be made.
@@ -33,11 +28,5 @@ PlayerView playerView(std::string_view bytes);
 // The bytes of nom's file, or nothing when no file has that name. Throws std::runtime_error
 // "Le fichier de NOM n'a pas pu être lu : CAUSE.\nFichier : PATH" when it cannot be read.
 std::optional<std::string> readPlayer(const std::string& dossier, const std::string& nom);
-
-// Records one judged level in nom's file (see recordedContent) and returns what was written.
-// Throws std::runtime_error "Le résultat de NOM n'a pas pu être enregistré :\nLINE\nCause :
-// CAUSE.\nFichier : PATH" when it cannot be.
-std::string recordResult(const std::string& dossier, const std::string& nom, std::int32_t niveauLu,
-                         std::int32_t niveau, bool passed, const std::string& line);
 
 }  // namespace frac
