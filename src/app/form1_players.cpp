@@ -191,6 +191,8 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     st.joueur = nom;
     showPlayer(*this, playerView(shown));
     lastContent_ = shown;
+    // Told once while the folder stays away; a stall on another day is told again.
+    if (o.kind == PublishOutcome::Kind::Written) pendingTold_ = false;
     if (o.kind == PublishOutcome::Kind::Pending && !pendingTold_) {
       pendingTold_ = true;
       app().ShowMessage(

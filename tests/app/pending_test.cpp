@@ -56,6 +56,22 @@ TEST(PendingResults, JudgedWhileTheFolderIsAwayThenWrittenOnce) {
   fs::rename(classe + "-partie", classe);
   EXPECT_TRUE(waitUntil([&] { return g.f.folder().pending().empty(); }));
   EXPECT_EQ(g.fileOf("Léa"), playerFile("4", {line1, line2}));
+
+  // The folder answers for the next level; when it goes away again, the child is told again.
+  g.f.BitBtn2->click();
+  g.begin();
+  g.scorePoints(3);
+  g.runOut();
+  EXPECT_EQ(std::count(g.backend.messages.begin(), g.backend.messages.end(), kWaitsHere), 1);
+  fs::rename(classe, classe + "-partie");
+  g.f.BitBtn2->click();
+  g.begin();
+  g.scorePoints(2);
+  g.runOut();
+  EXPECT_EQ(std::count(g.backend.messages.begin(), g.backend.messages.end(), kWaitsHere), 2);
+  fs::rename(classe + "-partie", classe);
+  EXPECT_TRUE(waitUntil([&] { return g.f.folder().pending().empty(); }));
+  EXPECT_EQ(linesOf(g.fileOf("Léa")).size(), 7u) << g.fileOf("Léa");
 }
 
 // A folder that answers at once: the message boxes, the verdict and the file as before, and

@@ -33,8 +33,8 @@
 #include "players/lockfile.h"
 #include "players/playerfile.h"
 #include "support/child_process.h"
-#include "support/cut_buttons.h"
 #include "support/gtk_program.h"
+#include "support/window_child.h"
 
 namespace frac {
 namespace {
@@ -59,12 +59,6 @@ bool await(int fd) {
   return testing::readByteBefore(fd);
 }
 
-int askedPieces(const std::string& instruction) {
-  const std::string head = " Coupe une bande unité en ", tail = " morceaux identiques.";
-  if (!instruction.starts_with(head) || !instruction.ends_with(tail)) return 0;
-  return std::stoi(instruction.substr(head.size(), instruction.size() - head.size() - tail.size()));
-}
-
 // One copy of the program in a real window, driven by real presses and keys.
 struct Copy {
   explicit Copy(const std::string& folder) : p(1, Date{14, 12, 2026}, folder), f(p.f) {}
@@ -81,37 +75,10 @@ struct Copy {
   // The player's name typed into the roster's field.
   void load(const std::string& name) {
     takeTurn();
-    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(p.backend.widgetOf(*f.ComboBox1)));
-    p.pressWidget(entry);
-    p.key(GDK_KEY_End);
-    for (std::size_t left = g_utf8_strlen(f.ComboBox1->Text().c_str(), -1); left > 0; --left)
-      p.key(GDK_KEY_BackSpace);
-    p.typeText(name);
+    testing::typePlayer(p, name);
   }
 
-  // The exercise on screen answered right: one strip cut into the pieces asked for.
-  void answerRight() {
-    const int n = askedPieces(f.Label1->Caption());
-    ASSERT_GT(n, 1) << f.Label1->Caption();
-    p.click(*f.BitBtn6);  // "Bande unité", 1 in its field
-    ASSERT_NE(f.Dpanel, nullptr);
-    const Rect strip = f.pieces[1].rect();
-    p.pressOn(*f.Dpanel, strip.left + strip.width / 2, strip.top + strip.height / 2);
-    int rest = n;
-    bool first = true;
-    for (int k : {2, 3, 5, 7, 11}) {
-      for (; rest % k == 0; rest /= k) {
-        if (!first) p.click(*f.BitTout);
-        p.click(*testing::cutButton(f, k));
-        first = false;
-      }
-    }
-    ASSERT_EQ(rest, 1);
-    const int points = f.st.points;
-    p.click(*f.BitBtn5);  // "Vérifier"
-    ASSERT_EQ(f.st.points, points + 1);
-    p.clock.advance(500);
-  }
+  void answerRight() { testing::answerRight(p); }
 
   // "Jouer", "Commencer", then n right answers.
   void playRun(int n) {

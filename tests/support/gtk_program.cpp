@@ -99,13 +99,27 @@ bool sendButton(GdkWindow* window, int x, int y, int button, bool press) {
 
 // ---- GtkProgram
 
-GtkProgram::GtkProgram(std::uint64_t seed, Date date, std::string dossier)
+namespace {
+
+Environment environmentOf(std::string dossier, const DateSource* today, std::string stateDir) {
+  Environment e{std::move(dossier), today, "the Fractions project", "fractions@localhost"};
+  if (!stateDir.empty()) {
+    e.stateDir = std::move(stateDir);
+    // Results kept for later are tried again at once: tests wait for them in real time.
+    e.folderRetryMs = 50;
+  }
+  return e;
+}
+
+}  // namespace
+
+GtkProgram::GtkProgram(std::uint64_t seed, Date date, std::string dossier, std::string stateDir)
     : today(date),
       backend(backendStore_.emplace()),
       program(programStore_.emplace(
           backend, clock,
-          Environment{dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : dossier, &today,
-                      "the Fractions project", "fractions@localhost"})),
+          environmentOf(dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : std::move(dossier),
+                        &today, std::move(stateDir)))),
       f(*program.form1) {
   // The watcher is in place before anything can open a box.
   watcher_ = g_timeout_source_new(10);

@@ -83,7 +83,10 @@ class GtkProgram {
  public:
   // gtk_init must have succeeded. Starts the program and waits for its first drawn frame.
   // dossier: the players' folder; empty for a folder of the program's own.
-  explicit GtkProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011}, std::string dossier = {});
+  // stateDir: the program's state folder (its journal of results, the folders it knows); empty
+  // for none. With one, results kept for later are tried again every 50 ms.
+  explicit GtkProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011}, std::string dossier = {},
+                      std::string stateDir = {});
   ~GtkProgram();
   GtkProgram(const GtkProgram&) = delete;
   GtkProgram& operator=(const GtkProgram&) = delete;
