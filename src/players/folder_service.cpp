@@ -107,6 +107,8 @@ PublishOutcome publishResult(Journal* journal, const PendingResult& r,
     }
     out.kind = PublishOutcome::Kind::Refused;
     out.message = recordingRefusal(r, e);
+    // Kept in the journal: it leaves only once the refusal has been said (FolderService).
+    return out;
   }
   if (journal != nullptr) {
     try {
@@ -127,6 +129,7 @@ struct FolderService::Core {
   std::condition_variable cv;
   std::deque<std::function<void()>> jobs;
   bool stop = false;
+  bool exited = false;
   bool retryWanted = false;
   std::chrono::steady_clock::time_point nextRetry;
   std::map<std::string, std::promise<PublishOutcome>> waiting;
@@ -140,6 +143,12 @@ struct FolderService::Core {
     return o;
   }
 
+  bool awaited(const std::string& id) const {
+    const std::lock_guard<std::mutex> hold(m);
+    return waiting.count(id) != 0;
+  }
+
+  // Ends the wait for the result id, if a command waits for it.
   void tell(const std::string& id, const PublishOutcome& outcome) {
     std::promise<PublishOutcome> p;
     {
@@ -152,6 +161,10 @@ struct FolderService::Core {
     p.set_value(outcome);
   }
 
+  // Results refused while no one was told, left in the journal (the technician's check lists
+  // them) rather than dropped unsaid; not tried again until the program starts again.
+  std::set<std::string> refusedUnsaid;
+
   // Publishes every pending result in order; a player's later results wait behind an earlier
   // one that could not be published.
   void publishAll() {
@@ -160,6 +173,7 @@ struct FolderService::Core {
     std::set<std::pair<std::string, std::string>> held;
     bool left = false;
     for (const PendingResult& r : journal->pending()) {
+      if (refusedUnsaid.count(r.id) != 0) continue;
       const auto who = std::make_pair(r.dossier, r.player);
       if (held.count(who) != 0) {
         left = true;
@@ -170,6 +184,18 @@ struct FolderService::Core {
       if (outcome.kind == PublishOutcome::Kind::Pending) {
         held.insert(who);
         left = true;
+      }
+      if (outcome.kind == PublishOutcome::Kind::Refused) {
+        // A command waiting for it says the refusal; its waiter, if any, was there before the
+        // result entered the journal.
+        if (!awaited(r.id)) {
+          refusedUnsaid.insert(r.id);
+          continue;
+        }
+        try {
+          journal->done(r.id);
+        } catch (const IoError&) {
+        }
       }
       tell(r.id, outcome);
     }
@@ -189,7 +215,11 @@ struct FolderService::Core {
         cv.wait_until(lock, nextRetry, due);
       else
         cv.wait(lock, due);
-      if (stop) return;
+      if (stop) {
+        exited = true;
+        cv.notify_all();
+        return;
+      }
       if (!jobs.empty()) {
         std::function<void()> job = std::move(jobs.front());
         jobs.pop_front();
@@ -215,15 +245,24 @@ FolderService::FolderService(Settings settings) : core_(std::make_shared<Core>()
       core_->journalError = e.what();
     }
   }
-  std::thread([core = core_] { core->run(); }).detach();
+  worker_ = std::thread([core = core_] { core->run(); });
 }
 
 FolderService::~FolderService() {
-  {
-    const std::lock_guard<std::mutex> hold(core_->m);
-    core_->stop = true;
-  }
+  std::unique_lock<std::mutex> lock(core_->m);
+  core_->stop = true;
   core_->cv.notify_all();
+  // A worker between jobs ends at once, and the journal is closed here (another copy may then
+  // adopt it); one held by a folder that does not answer is left to end with the process.
+  const bool ended =
+      core_->cv.wait_for(lock, std::chrono::seconds(2), [this] { return core_->exited; });
+  lock.unlock();
+  if (ended) {
+    worker_.join();
+    core_->journal.reset();
+  } else {
+    worker_.detach();
+  }
 }
 
 const std::string& FolderService::dossier() const {

@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "players/class_folder.h"
 #include "players/journal.h"
@@ -34,7 +35,8 @@ struct PublishOutcome {
 
 // Publishes r into its player's file: the one locked read-modify-write (recordedContent),
 // unless an earlier attempt whose outcome was not seen already put it there. The journal, when
-// there is one, records the attempt and then the result's end; without one, a failure that
+// there is one, records the attempt and then, once written, the result's end (a refused result
+// stays in it for the caller to end once the refusal is said); without one, a failure that
 // would only have to wait is refused as well.
 PublishOutcome publishResult(Journal* journal, const PendingResult& r, const WriteOptions& options);
 
@@ -57,8 +59,8 @@ class FolderService {
     std::chrono::milliseconds retry{3000};
   };
   explicit FolderService(Settings settings);
-  // The worker is stopped; a job still running on a folder that does not answer is left to end
-  // with the process (what it publishes is in the journal).
+  // The worker is stopped; a job still running on a folder that does not answer after 2 s is
+  // left to end with the process (what it publishes is in the journal).
   ~FolderService();
   FolderService(const FolderService&) = delete;
   FolderService& operator=(const FolderService&) = delete;
@@ -99,6 +101,7 @@ class FolderService {
  private:
   struct Core;
   std::shared_ptr<Core> core_;
+  std::thread worker_;
 };
 
 }  // namespace frac

@@ -13,6 +13,18 @@
 // local disk, and a passed level is judged: nothing is made under that path, the child is told,
 // the result waits in the journal; mounted again, the result is written once.
 //
+// Two copies, one stalled: a second copy of the program, in a process of its own with its own
+// window, works through mount b (another machine of the class). Both have played a level to a
+// pass for the same player; mount a stalls, and both judge at the same moment. The copy on b
+// writes its line at once, never told to wait and its window answering every ping; the copy on
+// a tells its child once. The stall outlasts the lock's stale age (20 s). Once the server
+// answers again, the file holds both lines once each and a level raised twice.
+//
+// Dead server: the server is killed outright (every sshd process, kill -9) and a passed level
+// is judged: nothing is made under the mount point the client let go of, the child is told
+// once, and once the server is started again and mounted, the result is written once and
+// nothing is left behind.
+//
 // Exits 77 with the reason where the mounts cannot be made here.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -37,6 +49,7 @@
 #include <vector>
 
 #include "players/folder_service.h"
+#include "support/child_process.h"
 #include "support/gtk_program.h"
 #include "support/window_child.h"
 
@@ -55,13 +68,22 @@ using testing::readBytes;
 
 std::string gWork;    // the servers' and mounts' own folder
 std::string gMount;   // mount a, where the program keeps its players
+std::string gMountB;  // mount b, the second copy's
 std::string gServed;  // the folder on the server's disk, read directly
+
+// The second copy's process and the pipes between the two copies; -1 where there are none.
+char gRole = 'A';
+pid_t gChild = -1;
+int gAToB[2] = {-1, -1}, gBToA[2] = {-1, -1};
 
 const std::string kHeading = "Ton niveau :\n1\nTes résultats :\n";
 const std::string kPendingText =
     "Le dossier de la classe ne répond pas. Ton résultat est gardé sur cet ordinateur : il sera "
     "écrit dès que le dossier répondra.";
 constexpr auto kStall = 70s;
+// Longer than the lock's stale age, so that a lock the stalled copy might hold would be broken
+// by the other copy meanwhile.
+constexpr auto kStallBesideOther = 32s;
 constexpr auto kPingEvery = 200ms;
 constexpr auto kPingBound = 100ms;
 
@@ -79,19 +101,10 @@ bool mounted(const std::string& path) {
          self.st_dev != parent.st_dev;
 }
 
-// Mount a made again with the command two_mounts.sh makes it with, on the same server.
+// The server running and both mounts there again, made as two_mounts.sh first made them (so
+// that it still knows which sshd session serves which mount).
 bool mountAgain() {
-  std::ifstream config(gWork + "/sshd_config");
-  std::string key, port;
-  while (config >> key && key != "Port") config.ignore(1 << 16, '\n');
-  config >> port;
-  if (port.empty()) return false;
-  const std::string command =
-      "sshfs -o 'port=" + port + ",IdentityFile=" + gWork +
-      "/keys/client,StrictHostKeyChecking=no' -o "
-      "'UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR' \"$(id -un)@127.0.0.1:" +
-      gWork + "/served\" '" + gMount + "' 2>>'" + gWork + "/log/sshfs-a.log'";
-  return std::system(command.c_str()) == 0;
+  return twoMounts("restart") == 0;
 }
 
 std::set<std::string> namesIn(const std::string& dir) {
@@ -248,6 +261,76 @@ class Pinger {
   std::thread thread_;
 };
 
+double msOf(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// What one window's pings showed, times counted from start.
+struct PingSummary {
+  double medianMs = 0, worstMs = 0, worstAtS = 0;
+  std::string late;  // every ping answered after the bound, or never, for a failure's message
+};
+
+PingSummary summarize(const std::vector<Pinger::Ping>& pings, Clock::time_point start) {
+  PingSummary s;
+  if (pings.empty()) return s;
+  const auto worst = std::max_element(
+      pings.begin(), pings.end(), [](const auto& a, const auto& b) { return a.delay < b.delay; });
+  s.worstMs = msOf(worst->delay);
+  s.worstAtS = msOf(worst->sent - start) / 1000;
+  std::vector<double> delays;
+  for (const Pinger::Ping& ping : pings) delays.push_back(msOf(ping.delay));
+  std::sort(delays.begin(), delays.end());
+  s.medianMs = delays[delays.size() / 2];
+  for (const Pinger::Ping& ping : pings) {
+    if (ping.answered && ping.delay <= kPingBound) continue;
+    char one[96];
+    std::snprintf(one, sizeof one, " %.1f ms (sent %.1f s after the freeze%s);", msOf(ping.delay),
+                  msOf(ping.sent - start) / 1000, ping.answered ? "" : ", never answered");
+    s.late += one;
+  }
+  return s;
+}
+
+void signalOther(int fd) {
+  const char c = 's';
+  (void)!::write(fd, &c, 1);
+}
+
+// One byte from the other copy, this copy's window drawing and answering meanwhile; false when
+// the other end closed or nothing came before the deadline.
+bool awaitOther(GtkProgram& p, int fd, std::chrono::milliseconds deadline) {
+  bool readable = false;
+  p.waitFor(
+      [&] {
+        pollfd q{fd, POLLIN, 0};
+        return readable = ::poll(&q, 1, 0) == 1;
+      },
+      deadline);
+  char c;
+  return readable && ::read(fd, &c, 1) == 1;
+}
+
+// This copy's window raised over the other's (no window manager does it), so that presses and
+// keys sent at its place reach it.
+void takeTurn(GtkProgram& p) {
+  gdk_window_raise(p.window()->window);
+  gdk_window_focus(p.window()->window, GDK_CURRENT_TIME);
+  p.settle();
+}
+
+// The run judged by "Fichier › Changer de joueur", its entry activated as a press on it would:
+// a press would need the pointer, which the message boxes take meanwhile, and two copies judge
+// at one instant, which one pointer cannot do.
+void activateJudge(GtkProgram& p) {
+  GtkWidget* item = p.menuItem({"Fichier", "Changer de joueur"});
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(gtk_widget_is_sensitive(item));
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  p.settle();
+  ASSERT_TRUE(p.widgetShowing(*p.f.Entree));
+}
+
 // A child at the window: the program on mount a with its own state folder, driven by real
 // presses and keys.
 class FailingFolder : public ::testing::Test {
@@ -258,12 +341,10 @@ class FailingFolder : public ::testing::Test {
     });
   }
 
-  // Never leaves the mount frozen or dropped for what comes next.
+  // Never leaves the mount frozen or dropped, or the server dead, for what comes next.
   void TearDown() override {
     EXPECT_EQ(twoMounts("thaw", "a"), 0);
-    if (!mounted(gMount)) {
-      EXPECT_TRUE(mountAgain());
-    }
+    EXPECT_TRUE(mountAgain());
   }
 
   // The player's name typed into the roster's field, which loads its file.
@@ -283,16 +364,9 @@ class FailingFolder : public ::testing::Test {
     for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(answerRight());
   }
 
-  // The run judged by "Fichier › Changer de joueur", its entry activated as a press on it
-  // would: a press would need the pointer, which the message boxes take meanwhile.
   void judge() {
-    GtkWidget* item = p.menuItem({"Fichier", "Changer de joueur"});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(gtk_widget_is_sensitive(item));
     judgedAt_ = p.messages.size();
-    gtk_menu_item_activate(GTK_MENU_ITEM(item));
-    p.settle();
-    ASSERT_TRUE(p.widgetShowing(*f.Entree));
+    activateJudge(p);
   }
 
   // The loop run (the window drawing and answering) until the moment, check() looked at now
@@ -388,32 +462,17 @@ TEST_F(FailingFolder, WindowAnswersThroughAStallAndTheResultIsWrittenOnce) {
   stall.end();
 
   ASSERT_FALSE(pings.empty());
-  auto worst = std::max_element(pings.begin(), pings.end(),
-                                [](const auto& a, const auto& b) { return a.delay < b.delay; });
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-  };
-  std::vector<double> delays;
-  for (const Pinger::Ping& ping : pings) delays.push_back(ms(ping.delay));
-  std::sort(delays.begin(), delays.end());
+  const PingSummary s = summarize(pings, start);
   std::printf(
       "pings during the stall: %zu, median %.1f ms, worst %.1f ms at %.1f s after the freeze "
       "(judging took %.1f s, the message shown at %.1f s)\n",
-      pings.size(), delays[delays.size() / 2], ms(worst->delay), ms(worst->sent - start) / 1000,
-      ms(judged - start) / 1000, toldAt == Clock::time_point{} ? -1.0 : ms(toldAt - start) / 1000);
-  RecordProperty("worst_ping_ms", static_cast<int>(ms(worst->delay) + 0.5));
-  std::string late;
-  for (const Pinger::Ping& ping : pings) {
-    if (ping.answered && ping.delay <= kPingBound) continue;
-    char one[96];
-    std::snprintf(one, sizeof one, " %.1f ms (sent %.1f s after the freeze%s);", ms(ping.delay),
-                  ms(ping.sent - start) / 1000, ping.answered ? "" : ", never answered");
-    late += one;
-  }
-  EXPECT_TRUE(late.empty()) << "pings answered after more than 100 ms:" << late;
+      pings.size(), s.medianMs, s.worstMs, s.worstAtS, msOf(judged - start) / 1000,
+      toldAt == Clock::time_point{} ? -1.0 : msOf(toldAt - start) / 1000);
+  RecordProperty("worst_ping_ms", static_cast<int>(s.worstMs + 0.5));
+  EXPECT_TRUE(s.late.empty()) << "pings answered after more than 100 ms:" << s.late;
   // The pings cover the whole stall.
-  EXPECT_LE(ms(pings.front().sent - start), 1000.0);
-  EXPECT_GE(ms(pings.back().sent - start), ms(kStall - 2s));
+  EXPECT_LE(msOf(pings.front().sent - start), 1000.0);
+  EXPECT_GE(msOf(pings.back().sent - start), msOf(kStall - 2s));
 
   ASSERT_NO_FATAL_FAILURE(expectPublishedOnce("eve", line));
   EXPECT_EQ(occurrences(readBytes(gServed + "eve"), line), 1u);
@@ -455,10 +514,214 @@ TEST_F(FailingFolder, DroppedMountIsNeverWrittenAndTheResultWaits) {
   expectServedClean();
 }
 
+// ---- Two copies, one stalled
+
+const std::string kLineA = resultLineOf(10);  // both pass; the points tell the lines apart
+const std::string kLineB = resultLineOf(11);
+
+std::string fileOf(int niveau, const std::vector<std::string>& lines) {
+  std::string bytes = "Ton niveau :\n" + std::to_string(niveau) + "\nTes résultats :\n";
+  for (const std::string& line : lines) bytes += line + "\n";
+  return bytes;
+}
+
+// Copy B, in the child process, on mount b: loads eve and plays after copy A, judges at the
+// barrier while A's mount stalls, and keeps its window answering until A's mount is let go.
+TEST(StalledCopies, CopyB) {
+  if (gRole != 'B') GTEST_SKIP() << "copy A's process";
+  // Copy A's case may come after others, or not run at all (its pipe then closes).
+  pollfd q{gAToB[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&q, 1, 600'000), 1) << "copy A's case never began";
+  char c;
+  if (::read(gAToB[0], &c, 1) != 1) GTEST_SKIP() << "copy A's case did not run";
+
+  testing::TempDir state;
+  GtkProgram p(1, Date{14, 12, 2026}, gMountB + "/", state.path());
+  TForm1& f = p.f;
+  signalOther(gBToA[1]);  // its window up
+  ASSERT_TRUE(awaitOther(p, gAToB[0], 120s)) << "copy A played its level";
+  takeTurn(p);
+  testing::typePlayer(p, "eve");
+  ASSERT_EQ(f.ListBox1->Items(),
+            (std::vector<std::string>{"Ton niveau :", "1", "Tes résultats :"}));
+  p.click(*f.BitBtn1);
+  p.click(*f.commence);
+  ASSERT_TRUE(f.Timer2->Enabled());
+  for (int i = 0; i < 11; ++i) ASSERT_NO_FATAL_FAILURE(testing::answerRight(p));
+  signalOther(gBToA[1]);  // at the barrier
+  ASSERT_TRUE(awaitOther(p, gAToB[0], 60s)) << "copy A stalled its mount";
+
+  const Clock::time_point start = Clock::now();
+  Pinger pinger(GDK_WINDOW_XID(p.window()->window));
+  ASSERT_TRUE(pinger.connected());
+  const std::size_t before = p.messages.size();
+  ASSERT_NO_FATAL_FAILURE(activateJudge(p));
+  const Clock::duration judging = Clock::now() - start;
+  // Written at once: the window never waited out its 3 s, nothing was said, nothing waits.
+  EXPECT_LT(judging, 3s);
+  EXPECT_EQ(p.messages.size(), before) << p.messages.back().text;
+  EXPECT_TRUE(f.folder().pending().empty());
+  EXPECT_EQ(f.st.niveau, 2);
+  EXPECT_EQ(f.ListBox1->Items(),
+            (std::vector<std::string>{"Ton niveau :", "2", "Tes résultats :", kLineB}));
+  EXPECT_EQ(readBytes(gServed + "eve"), fileOf(2, {kLineB}));
+  signalOther(gBToA[1]);  // judged
+
+  const bool thawed = awaitOther(p, gAToB[0], 120s);
+  EXPECT_TRUE(thawed) << "copy A let its mount go";
+  pinger.stop();
+  EXPECT_TRUE(p.waitFor([&] { return pinger.finished(); }, 5s));
+  const std::vector<Pinger::Ping> pings = pinger.pings();
+  ASSERT_FALSE(pings.empty());
+  const PingSummary s = summarize(pings, start);
+  std::printf(
+      "copy B (mount b) beside the stall: judging took %.1f ms; pings %zu, median %.1f ms, "
+      "worst %.1f ms at %.1f s\n",
+      msOf(judging), pings.size(), s.medianMs, s.worstMs, s.worstAtS);
+  std::fflush(stdout);
+  EXPECT_TRUE(s.late.empty()) << "copy B's pings answered after more than 100 ms:" << s.late;
+  if (thawed) EXPECT_GE(msOf(pings.back().sent - start), msOf(kStallBesideOther - 2s));
+  EXPECT_EQ(p.messages.size(), before);
+}
+
+// Copy B let go when copy A's case ends, however it ends: its pipe closed (a copy B still
+// waiting on it gives up), its end awaited and its verdict taken into A's.
+struct CopyBEnds {
+  ~CopyBEnds() {
+    if (gAToB[1] >= 0) ::close(gAToB[1]);
+    gAToB[1] = -1;
+    if (gChild <= 0) return;
+    const int status = testing::waitChild(gChild);
+    gChild = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy B ended with " << status;
+  }
+};
+
+TEST_F(FailingFolder, TwoCopiesOneStalledKeepBothLinesOnce) {
+  ASSERT_GT(gChild, 0) << "no copy B";
+  const CopyBEnds copyB;
+  testing::writeBytes(gServed + "eve", kHeading);
+  signalOther(gAToB[1]);
+  ASSERT_TRUE(awaitOther(p, gBToA[0], 60s)) << "copy B's window";
+  // The copies play in turn, so that their real presses never share the pointer.
+  takeTurn(p);
+  ASSERT_NO_FATAL_FAILURE(load("eve"));
+  ASSERT_NO_FATAL_FAILURE(playToPass());
+  signalOther(gAToB[1]);
+  ASSERT_TRUE(awaitOther(p, gBToA[0], 120s)) << "copy B at the barrier";
+  ASSERT_EQ(readBytes(gServed + "eve"), kHeading);
+
+  const Clock::time_point start = Clock::now();
+  Stall stall(kStallBesideOther + 30s);
+  ASSERT_TRUE(stall.frozen());
+  Pinger pinger(GDK_WINDOW_XID(p.window()->window));
+  ASSERT_TRUE(pinger.connected());
+  signalOther(gAToB[1]);  // both judge now
+  ASSERT_NO_FATAL_FAILURE(judge());
+  const Clock::time_point judged = Clock::now();
+  EXPECT_EQ(f.st.niveau, 2);
+  ASSERT_NO_FATAL_FAILURE(expectToldOnce());
+  EXPECT_EQ(f.ListBox1->Items(),
+            (std::vector<std::string>{"Ton niveau :", "2", "Tes résultats :", kLineA}));
+
+  // B's line, and nothing else, reaches the server while A's mount stalls.
+  Clock::time_point seenB{};
+  bool onlyB = true, judgedB = false;
+  runUntil(start + kStallBesideOther, [&] {
+    const std::string served = readBytes(gServed + "eve");
+    if (seenB == Clock::time_point{} && served == fileOf(2, {kLineB})) seenB = Clock::now();
+    onlyB = onlyB && (served == kHeading || served == fileOf(2, {kLineB}));
+    pollfd q{gBToA[0], POLLIN, 0};
+    char c;
+    if (!judgedB && ::poll(&q, 1, 0) == 1) judgedB = ::read(gBToA[0], &c, 1) == 1;
+  });
+  EXPECT_TRUE(judgedB) << "copy B's judgement never came back";
+  EXPECT_TRUE(onlyB) << readBytes(gServed + "eve");
+  ASSERT_NE(seenB, Clock::time_point{}) << readBytes(gServed + "eve");
+  EXPECT_LT(seenB - start, 5s);
+  EXPECT_EQ(f.folder().pending().size(), 1u);
+  EXPECT_EQ(messagesSinceJudged().size(), 1u);
+
+  pinger.stop();
+  EXPECT_TRUE(p.waitFor([&] { return pinger.finished(); }, 5s));
+  const std::vector<Pinger::Ping> pings = pinger.pings();
+  stall.end();
+  signalOther(gAToB[1]);  // thawed
+  ASSERT_FALSE(pings.empty());
+  const PingSummary s = summarize(pings, start);
+  std::printf(
+      "copy A (mount a, stalled %.0f s): judging took %.1f s, told at %.1f s; B's line on the "
+      "server %.1f s after the freeze; pings %zu, median %.1f ms, worst %.1f ms at %.1f s\n",
+      msOf(kStallBesideOther) / 1000, msOf(judged - start) / 1000,
+      toldAt == Clock::time_point{} ? -1.0 : msOf(toldAt - start) / 1000,
+      msOf(seenB - start) / 1000, pings.size(), s.medianMs, s.worstMs, s.worstAtS);
+  EXPECT_TRUE(s.late.empty()) << "pings answered after more than 100 ms:" << s.late;
+  EXPECT_GE(msOf(pings.back().sent - start), msOf(kStallBesideOther - 2s));
+
+  // A's line after B's, once each, and the level both passes made.
+  const std::string expected = fileOf(3, {kLineB, kLineA});
+  EXPECT_TRUE(p.waitFor(
+      [&] { return readBytes(gServed + "eve") == expected && f.folder().pending().empty(); }, 30s))
+      << readBytes(gServed + "eve");
+  runUntil(Clock::now() + 1s, [] {});
+  const std::string served = readBytes(gServed + "eve");
+  EXPECT_EQ(served, expected);
+  EXPECT_EQ(occurrences(served, kLineA), 1u);
+  EXPECT_EQ(occurrences(served, kLineB), 1u);
+  EXPECT_TRUE(f.folder().pending().empty());
+  EXPECT_EQ(messagesSinceJudged().size(), 1u);
+  expectServedClean();
+}
+
+// ---- Dead server
+
+TEST_F(FailingFolder, DeadServerIsNeverWrittenAndTheResultWaitsForItsReturn) {
+  testing::writeBytes(gServed + "leo", kHeading);
+  ASSERT_NO_FATAL_FAILURE(load("leo"));
+  ASSERT_NO_FATAL_FAILURE(playToPass());
+  const std::string line = resultLineOf(10);
+
+  const Clock::time_point killed = Clock::now();
+  ASSERT_EQ(twoMounts("killserver"), 0);
+  // The client ends with its connection and lets go of the mount point.
+  ASSERT_TRUE(p.waitFor([] { return !mounted(gMount); }, 10s));
+  const Clock::duration letGo = Clock::now() - killed;
+  std::ifstream mounts("/proc/self/mounts");
+  const std::string table{std::istreambuf_iterator<char>(mounts), {}};
+  const bool stillListed = table.find(" " + gMount + " ") != std::string::npos;
+  std::printf("the mount point let go %.1f ms after the kill (%s)\n", msOf(letGo),
+              stillListed ? "still listed, its client gone" : "unmounted");
+  ASSERT_EQ(namesIn(gMount), std::set<std::string>{});
+
+  ASSERT_NO_FATAL_FAILURE(judge());
+  EXPECT_EQ(f.st.niveau, 2);
+  // Tried again every 50 ms meanwhile: nothing made there, told once.
+  std::set<std::string> made;
+  runUntil(Clock::now() + 3s, [&] {
+    for (const std::string& name : namesIn(gMount)) made.insert(name);
+  });
+  EXPECT_EQ(made, std::set<std::string>{}) << "written under the mount point";
+  ASSERT_NO_FATAL_FAILURE(expectToldOnce());
+  EXPECT_EQ(f.ListBox1->Items(),
+            (std::vector<std::string>{"Ton niveau :", "2", "Tes résultats :", line}));
+  EXPECT_EQ(f.folder().pending().size(), 1u);
+  EXPECT_EQ(readBytes(gServed + "leo"), kHeading);
+
+  ASSERT_EQ(twoMounts("restart"), 0);
+  ASSERT_TRUE(mounted(gMount));
+  EXPECT_TRUE(mounted(gMountB));
+  ASSERT_NO_FATAL_FAILURE(expectPublishedOnce("leo", line));
+  EXPECT_EQ(occurrences(readBytes(gServed + "leo"), line), 1u);
+  EXPECT_EQ(messagesSinceJudged().size(), 1u);
+  expectServedClean();
+}
+
 }  // namespace
 }  // namespace frac
 
-// The mounts are made before the display is opened, and ended once the cases are done.
+// The mounts are made before the display is opened, and ended once the cases are done. Copy B
+// of the two copies' case is forked before the display is opened too, so that it has its own
+// connection to the X server; it runs its own case alone, and waits for copy A's to begin.
 int main(int argc, char** argv) {
   using namespace frac;
   std::filesystem::create_directories(FRAC_TEST_OUTPUT);
@@ -472,12 +735,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   gMount = gWork + "/a";
+  gMountB = gWork + "/b";
   gServed = gWork + "/served/";
   // Made before the program first looks, so that no client's cache has seen the folder without
   // them.
   frac::testing::writeBytes(gServed + "eve", kHeading);
   frac::testing::writeBytes(gServed + "leo", kHeading);
-  const int result = frac::testing::guiTestMain(argc, argv);
+  if (::pipe(gAToB) != 0 || ::pipe(gBToA) != 0) return 1;
+  std::fflush(stdout);
+  gChild = ::fork();
+  if (gChild == 0) {
+    ::close(gAToB[1]);
+    ::close(gBToA[0]);
+    gRole = 'B';
+    char filter[] = "--gtest_filter=StalledCopies.CopyB";
+    char* args[] = {argv[0], filter, nullptr};
+    int nargs = 2;
+    ::_exit(frac::testing::guiTestMain(nargs, args));
+  }
+  ::close(gAToB[0]);
+  ::close(gBToA[1]);
+  int result = frac::testing::guiTestMain(argc, argv);
+  // A copy B whose case never ran learns it here, its pipe closed, and ends.
+  if (gAToB[1] >= 0) ::close(gAToB[1]);
+  if (gChild > 0) {
+    const int status = frac::testing::waitChild(gChild);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = 1;
+  }
   twoMounts("stop");
   std::error_code ec;
   if (result == 0) std::filesystem::remove_all(gWork, ec);

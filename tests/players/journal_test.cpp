@@ -238,6 +238,35 @@ TEST_F(JournalDir, ResultsWaitForTheFolderAndArePublishedOnce) {
   EXPECT_EQ(entries(markerDirectory(dossier)), std::set<std::string>{"identite"});
 }
 
+// A result that can never be written (the teacher made the file read-only meanwhile), refused
+// when no one waits for it any more: it stays in the journal, unsaid results are never
+// dropped, and it is not tried again in this run.
+TEST_F(JournalDir, RefusedWhileNoOneWaitsStaysInTheJournal) {
+  FolderService service({dossier, state, std::chrono::milliseconds(20)});
+  service.open().get();
+  writeBytes(dossier + "Léa", kNewPlayer);
+  writeBytes(dossier + "Zoé", "Ton niveau :\ndix\nTes résultats :\n");
+  const std::string away = tmp.path() + "/classe-partie";
+  fs::rename(tmp.path() + "/classe", away);
+  EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).get().kind,
+            PublishOutcome::Kind::Pending);
+  fs::permissions(away + "/Eleves/KOBA1/Léa", fs::perms::owner_read | fs::perms::group_read);
+  fs::rename(away, tmp.path() + "/classe");
+  // Published after Léa's, in the same pass: said to the command that waits, it leaves.
+  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).get().kind,
+            PublishOutcome::Kind::Refused);
+  ASSERT_EQ(service.pending().size(), 1u);
+  EXPECT_EQ(service.pending()[0].player, "Léa");
+  EXPECT_EQ(readBytes(dossier + "Léa"), kNewPlayer);
+
+  // Not tried again in this run, even once it could be written.
+  fs::permissions(dossier + "Léa", fs::perms::owner_all);
+  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).get().kind,
+            PublishOutcome::Kind::Refused);
+  ASSERT_EQ(service.pending().size(), 1u);
+  EXPECT_EQ(readBytes(dossier + "Léa"), kNewPlayer);
+}
+
 // Without a journal (no state folder) a result that cannot be written is said at once, as a
 // failed recording, and nothing waits.
 TEST_F(JournalDir, WithoutAJournalAFailureIsSaidAtOnce) {

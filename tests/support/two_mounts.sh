@@ -11,6 +11,11 @@
 #                                        stopped), as a server that no longer answers; every
 #                                        call on it blocks, nothing fails
 #   two_mounts.sh thaw WORK a|b          lets a frozen mount go on
+#   two_mounts.sh killserver WORK        sshfs: the server dies (the listening sshd and every
+#                                        session killed outright); both clients lose it
+#   two_mounts.sh restart WORK           sshfs: the server started again with the same
+#                                        configuration if it is not running, and each mount
+#                                        that is not there made again (a before b, as start)
 #
 # Exits 77 with the reason on standard error where it cannot be done here (no FUSE, a client
 # or server missing), so that a test using it reports itself skipped.
@@ -49,20 +54,21 @@ unmount() {
   fi
 }
 
-# The sshd processes serving one mount: the session of its connection, a child of the
-# listening sshd (mount a connected first, so its session is the earliest-started child, b's the
-# next), and that session's descendants.
-sessionOf() {
-  local work=$1 m=$2
-  local listener
-  listener=$(head -n1 "$work/run/sshd.pid" 2>/dev/null | tr -dc 0-9)
-  [ -n "$listener" ] || return 1
-  local rank=1
-  [ "$m" = b ] && rank=2
-  local session
-  session=$(ps --ppid "$listener" -o pid= --sort=start_time,pid | sed -n "${rank}p" | tr -dc 0-9)
-  [ -n "$session" ] || return 1
-  local todo=("$session")
+# The sshd process listening for connections, if it runs (a zombie does not).
+listenerOf() {
+  local work=$1
+  local pid
+  pid=$(head -n1 "$work/run/sshd.pid" 2>/dev/null | tr -dc 0-9)
+  [ -n "$pid" ] || return 1
+  local stat
+  stat=$(ps -o stat= -p "$pid" 2>/dev/null) || return 1
+  case "$stat" in Z*) return 1 ;; esac
+  echo "$pid"
+}
+
+# A process and all its descendants, one a line.
+treeOf() {
+  local todo=("$1")
   while [ ${#todo[@]} -gt 0 ]; do
     local pid=${todo[0]}
     todo=("${todo[@]:1}")
@@ -70,6 +76,30 @@ sessionOf() {
     local child
     for child in $(pgrep -P "$pid" 2>/dev/null); do todo+=("$child"); done
   done
+}
+
+# The sshd processes serving one mount: the session of its connection, a child of the
+# listening sshd, and that session's descendants. The session is the one recorded when the
+# mount was made (a mount made again connects after the other one, so the order of start says
+# nothing then); for a mount made elsewhere, that order: a connected first, so its session is
+# the earliest-started child, b's the next.
+sessionOf() {
+  local work=$1 m=$2
+  local listener
+  listener=$(listenerOf "$work") || return 1
+  local session=""
+  if [ -f "$work/run/session-$m" ]; then
+    session=$(tr -dc 0-9 <"$work/run/session-$m")
+    [ -n "$session" ] && [ "$(ps -o ppid= -p "$session" 2>/dev/null | tr -dc 0-9)" = "$listener" ] ||
+      session=""
+  fi
+  if [ -z "$session" ]; then
+    local rank=1
+    [ "$m" = b ] && rank=2
+    session=$(ps --ppid "$listener" -o pid= --sort=start_time,pid | sed -n "${rank}p" | tr -dc 0-9)
+  fi
+  [ -n "$session" ] || return 1
+  treeOf "$session"
 }
 
 # The processes are recorded as they are stopped, so that thawing lets go of exactly those even
@@ -127,6 +157,40 @@ stopAll() {
   done
 }
 
+# The sshd serving WORK/served, in the background, from WORK's configuration.
+startSshd() {
+  local work=$1
+  /usr/sbin/sshd -D -e -f "$work/sshd_config" </dev/null >/dev/null 2>>"$work/log/sshd.log" &
+  echo $! >"$work/run/sshd.pid"
+}
+
+# Mount m made through sshfs (tried for up to 5 s while the server starts), and the sshd
+# session it connected to recorded, so that freeze finds it whatever the order of the mounts.
+mountSshfs() {
+  local work=$1 m=$2
+  local port user listener
+  port=$(awk '$1 == "Port" { print $2 }' "$work/sshd_config")
+  user=$(id -un)
+  listener=$(listenerOf "$work") || return 1
+  local before
+  before=$(ps --ppid "$listener" -o pid= | tr -d ' ')
+  local ok=0
+  for _ in $(seq 50); do
+    if sshfs -o "port=$port,IdentityFile=$work/keys/client,StrictHostKeyChecking=no" \
+      -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
+      "$user@127.0.0.1:$work/served" "$work/$m" 2>>"$work/log/sshfs-$m.log"; then
+      ok=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ $ok = 1 ] && waitMounted "$work/$m" || return 1
+  local session
+  for session in $(ps --ppid "$listener" -o pid=); do
+    grep -qx "$session" <<<"$before" || echo "$session" >"$work/run/session-$m"
+  done
+}
+
 startSshfs() {
   local work=$1
   command -v sshfs >/dev/null || skip "sshfs is not installed"
@@ -149,27 +213,60 @@ UsePAM no
 StrictModes no
 Subsystem sftp internal-sftp
 EOF
-  /usr/sbin/sshd -D -e -f "$work/sshd_config" 2>"$work/log/sshd.log" &
-  echo $! >"$work/run/sshd.pid"
-  local user
-  user=$(id -un)
+  startSshd "$work"
   for m in a b; do
-    local ok=0
-    for _ in $(seq 50); do
-      if sshfs -o "port=$port,IdentityFile=$work/keys/client,StrictHostKeyChecking=no" \
-        -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
-        "$user@127.0.0.1:$work/served" "$work/$m" 2>>"$work/log/sshfs-$m.log"; then
-        ok=1
-        break
-      fi
-      sleep 0.1
-    done
-    [ $ok = 1 ] && waitMounted "$work/$m" || {
+    mountSshfs "$work" $m || {
       stopAll "$work"
       echo "two_mounts: sshfs could not mount (see $work/log)" >&2
       exit 1
     }
     echo "$work/$m" >>"$work/folders"
+  done
+}
+
+# The server dies as a crashed machine does: nothing it serves is told, each session just ends.
+killServer() {
+  local work=$1
+  [ -f "$work/sshd_config" ] || {
+    echo "two_mounts: killserver works on sshfs mounts only" >&2
+    exit 2
+  }
+  local listener
+  listener=$(listenerOf "$work") || {
+    echo "two_mounts: no sshd runs for $work" >&2
+    exit 1
+  }
+  local pids
+  pids=$(treeOf "$listener")
+  # shellcheck disable=SC2086 # one pid a word
+  kill -9 $pids 2>/dev/null || true
+  rm -f "$work"/run/frozen-{a,b} "$work"/run/session-{a,b}
+  for _ in $(seq 50); do
+    listenerOf "$work" >/dev/null || return 0
+    sleep 0.1
+  done
+  echo "two_mounts: sshd $listener outlived kill -9" >&2
+  exit 1
+}
+
+# The server back as it was, and both mounts: a mount whose client ended with its server (an
+# empty directory again, or a dead FUSE mount that answers ENOTCONN) is let go and made again.
+restartServer() {
+  local work=$1
+  [ -f "$work/sshd_config" ] || {
+    echo "two_mounts: restart works on sshfs mounts only" >&2
+    exit 2
+  }
+  listenerOf "$work" >/dev/null || startSshd "$work"
+  for m in a b; do
+    mountpoint -q "$work/$m" 2>/dev/null && continue
+    if grep -q " $work/$m " /proc/self/mounts; then
+      fusermount3 -uz "$work/$m" 2>/dev/null || fusermount -uz "$work/$m" 2>/dev/null || true
+    fi
+    mountSshfs "$work" $m || {
+      echo "two_mounts: mount $m could not be made again (see $work/log)" >&2
+      exit 1
+    }
   done
 }
 
@@ -285,8 +382,15 @@ case "${1:-}" in
         ;;
     esac
     ;;
+  killserver)
+    killServer "$2"
+    ;;
+  restart)
+    restartServer "$2"
+    ;;
   *)
-    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK | freeze|thaw WORK a|b" >&2
+    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK | freeze|thaw WORK a|b |" \
+      "killserver|restart WORK" >&2
     exit 2
     ;;
 esac
