@@ -1,6 +1,7 @@
 // The main window's players: the roster, registration, loading the chosen player, the time
 // gauge with the points over it, and judging a level (verdict and results line). What happens
-// on disk is players/roster.h's.
+// on disk is players/' (roster.h, folder_service.h), on the folder's worker thread: the window
+// waits for it a few seconds at most, and goes on without it.
 #include <cerrno>
 #include <future>
 #include <stdexcept>
