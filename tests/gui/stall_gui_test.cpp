@@ -580,7 +580,9 @@ TEST(StalledCopies, CopyB) {
       msOf(judging), pings.size(), s.medianMs, s.worstMs, s.worstAtS);
   std::fflush(stdout);
   EXPECT_TRUE(s.late.empty()) << "copy B's pings answered after more than 100 ms:" << s.late;
-  if (thawed) EXPECT_GE(msOf(pings.back().sent - start), msOf(kStallBesideOther - 2s));
+  if (thawed) {
+    EXPECT_GE(msOf(pings.back().sent - start), msOf(kStallBesideOther - 2s));
+  }
   EXPECT_EQ(p.messages.size(), before);
 }
 
