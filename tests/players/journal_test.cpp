@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +193,29 @@ TEST_F(JournalDir, KnownFolderThatLostItsMarkerIsNeverRemade) {
   EXPECT_TRUE(elsewhere.ours);
   const FolderState stranger = openClassFolder(dossier, state);
   EXPECT_FALSE(stranger.ours) << "another folder's marker is not the one this machine knows";
+}
+
+// A folder mounted read-only is said so when it is opened, before any result is judged; marked
+// or not. The read-only mount is made in a mount namespace of a child of its own.
+TEST_F(JournalDir, ReadOnlyFolderIsSaidAtOpening) {
+  ASSERT_TRUE(openClassFolder(dossier, state).ours);
+  EXPECT_FALSE(openClassFolder(dossier, state).readOnly);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dossier.c_str(), dossier.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dossier.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      ::_exit(77);
+    const FolderState known = openClassFolder(dossier, state);
+    const FolderState fresh = openClassFolder(dossier, tmp.path() + "/autre-etat");
+    ::_exit(known.ours && known.readOnly && fresh.readOnly ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here (unshare, mount)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The worker: a result judged while the folder is away waits in the journal, nothing is made in
