@@ -169,7 +169,8 @@ struct FolderService::Core {
   // one that could not be published.
   void publishAll() {
     if (!journal) return;
-    const WriteOptions options = writeOptions();
+    const WriteOptions ours = writeOptions();
+    const std::string ourFolder = absoluteFolder(settings.dossier);
     std::set<std::pair<std::string, std::string>> held;
     bool left = false;
     for (const PendingResult& r : journal->pending()) {
@@ -180,6 +181,11 @@ struct FolderService::Core {
         tell(r.id, {PublishOutcome::Kind::Pending, {}, {}});
         continue;
       }
+      // A result left by a run on another players' folder goes there, through that folder's
+      // own marker.
+      WriteOptions options = ours;
+      if (absoluteFolder(r.dossier) != ourFolder)
+        options.workDirectory = markerDirectory(r.dossier);
       const PublishOutcome outcome = publishResult(journal.get(), r, options);
       if (outcome.kind == PublishOutcome::Kind::Pending) {
         held.insert(who);
@@ -317,6 +323,8 @@ std::future<PublishOutcome> FolderService::record(PendingResult r) {
   if (!core_->journal) {
     return submit([core = core_, r] { return publishResult(nullptr, r, core->writeOptions()); });
   }
+  // Kept by its absolute path: the program may start next from another folder.
+  r.dossier = absoluteFolder(r.dossier);
   // Awaited before it is in the journal: a retry already running may publish it at once.
   if (r.id.empty()) {
     gchar* id = g_uuid_string_random();

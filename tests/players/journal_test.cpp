@@ -292,6 +292,38 @@ TEST_F(JournalDir, RefusedWhileNoOneWaitsStaysInTheJournal) {
   EXPECT_EQ(readBytes(dossier + "Léa"), kNewPlayer);
 }
 
+// A result left waiting for one players' folder is published there, not into the folder the
+// program opens next.
+TEST_F(JournalDir, ResultOfAnotherFolderGoesToItsOwnFolder) {
+  // On another file system where there is one: nothing of a write may cross between the two.
+  std::string shm = "/dev/shm/frac-autre-XXXXXX";
+  const bool apart = ::mkdtemp(shm.data()) != nullptr;
+  const std::string other = (apart ? shm : tmp.path() + "/autre") + "/Eleves/KOBA1/";
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  } cleanup{apart ? shm : ""};
+  const std::string away = tmp.path() + "/classe-partie";
+  {
+    FolderService service({dossier, state, std::chrono::milliseconds(20)});
+    service.open().get();
+    writeBytes(dossier + "Léa", kNewPlayer);
+    fs::rename(tmp.path() + "/classe", away);
+    EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).get().kind,
+              PublishOutcome::Kind::Pending);
+  }
+  fs::rename(away, tmp.path() + "/classe");
+  FolderService next({other, state, std::chrono::milliseconds(20)});
+  next.open().get();
+  EXPECT_TRUE(next.pending().empty());
+  EXPECT_EQ(readBytes(dossier + "Léa"), "Ton niveau :\n2\nTes résultats :\n" + kLine + "\n");
+  EXPECT_EQ(entries(other), std::set<std::string>{".fractions-dossier"});
+  EXPECT_EQ(entries(markerDirectory(dossier)), std::set<std::string>{"identite"});
+}
+
 // Without a journal (no state folder) a result that cannot be written is said at once, as a
 // failed recording, and nothing waits.
 TEST_F(JournalDir, WithoutAJournalAFailureIsSaidAtOnce) {
