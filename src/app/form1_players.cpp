@@ -22,6 +22,13 @@ bool ready(const std::future<T>& f) {
   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// Waits for the folder's answer to job as long as a command may (the window goes on drawing);
+// false when it did not come in time.
+template <typename T>
+bool answered(TForm1& f, const std::future<T>& job) {
+  return f.app().backend().waitFor([&] { return ready(job); }, f.environment().folderWaitMs);
+}
+
 // Shows a loaded player: its lines, level, "Jouer" and the title.
 void showPlayer(TForm1& f, const PlayerView& v) {
   f.st.niveau = v.niveau;
@@ -65,7 +72,7 @@ void TForm1::Toutdebut() {
       return listDataDirectory(d);
     });
   }
-  if (!app().backend().waitFor([&] { return ready(listing); }, env_.folderWaitMs)) {
+  if (!answered(*this, listing)) {
     // The window goes on without the roster, which comes when the folder answers.
     ComboBox1->ItemsClear();
     ComboBox1->setText(_("Qui joue ?"));
@@ -116,7 +123,7 @@ void TForm1::inscrit(const std::string& nom, const std::string& niv, const std::
   std::future<void> done = dir == env_.dossier
                                ? folder().registerPlayer(nom, niv)
                                : folder().submit([=] { registerPlayer(dir, nom, niv); });
-  if (!app().backend().waitFor([&] { return ready(done); }, env_.folderWaitMs)) {
+  if (!answered(*this, done)) {
     throw std::runtime_error(
         formatText(_("Le dossier de la classe ne répond pas : %s sera inscrit dès qu'il répondra."),
                    nom.c_str()));
@@ -134,7 +141,7 @@ void TForm1::chargeinfos() {
   try {
     std::future<std::optional<std::string>> read =
         folder().submit([d = env_.dossier, nom] { return readPlayer(d, nom); });
-    if (!app().backend().waitFor([&] { return ready(read); }, env_.folderWaitMs)) {
+    if (!answered(*this, read)) {
       throw std::runtime_error(formatText(
           _("Le dossier de la classe ne répond pas : le fichier de %s n'a pas pu être lu. "
             "Réessaie dans un moment."),
@@ -169,10 +176,9 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     }
     // Judged once, whatever a timer or a command does while the folder is waited for.
     st.dejaEnregistre = 1;
-    const bool answered =
-        app().backend().waitFor([&] { return ready(outcome); }, env_.folderWaitMs);
+    const bool came = answered(*this, outcome);
     PublishOutcome o;
-    if (answered) o = outcome.get();
+    if (came) o = outcome.get();
     if (o.kind == PublishOutcome::Kind::Refused) {
       st.dejaEnregistre = 0;
       throw std::runtime_error(o.message);

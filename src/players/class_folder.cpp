@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
+#include "players/glib_owned.h"
 #include "players/lockedfile.h"
 #include "players/lockfile.h"
 #include "players/playerfile.h"
@@ -21,11 +23,6 @@ namespace {
 constexpr char kIdentityFile[] = "identite";
 constexpr std::string_view kIdentityMagic = "fractions-dossier\nid=";
 constexpr char kKnownFile[] = "dossiers";
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 std::optional<std::string> identityIn(const std::string& text) {
   if (!std::string_view(text).starts_with(kIdentityMagic)) return std::nullopt;
@@ -74,18 +71,33 @@ std::string absoluteFolder(const std::string& dossier) {
   return s;
 }
 
+namespace {
+
+// The known folders file's lines, each "IDENTITY<tab>ESCAPED PATH", as (identity, path, line).
+struct KnownLine {
+  std::string identity, path, line;
+};
+std::vector<KnownLine> knownLines(const std::string& text) {
+  std::vector<KnownLine> out;
+  for (const std::string& line : splitLines(text)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    GOwned path(g_strcompress(line.substr(tab + 1).c_str()));
+    out.push_back({line.substr(0, tab), path.get(), line});
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> KnownFolders::identityOf(const std::string& dossier) const {
   if (dir_.empty()) return std::nullopt;
   std::string text;
   if (readFresh(dir_ + "/" + kKnownFile, text, 1u << 20, false) != 0) return std::nullopt;
   const std::string key = absoluteFolder(dossier);
   std::optional<std::string> found;
-  for (const std::string& line : splitLines(text)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    GOwned path(g_strcompress(line.substr(tab + 1).c_str()));
-    if (key == path.get()) found = line.substr(0, tab);
-  }
+  for (const KnownLine& k : knownLines(text))
+    if (k.path == key) found = k.identity;
   return found;
 }
 
@@ -98,12 +110,8 @@ void KnownFolders::remember(const std::string& dossier, const std::string& ident
     throw IoError(file, frenchCause(err), err);
   const std::string key = absoluteFolder(dossier);
   std::string kept;
-  for (const std::string& line : splitLines(text)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    GOwned path(g_strcompress(line.substr(tab + 1).c_str()));
-    if (key != path.get()) kept += line + "\n";
-  }
+  for (const KnownLine& k : knownLines(text))
+    if (k.path != key) kept += k.line + "\n";
   GOwned escaped(g_strescape(key.c_str(), nullptr));
   if (!identity.empty()) kept += identity + "\t" + escaped.get() + "\n";
   writeFileAtomically(file, kept);
@@ -150,10 +158,6 @@ bool folderReadOnly(const std::string& dossier) {
   struct statvfs fs;
   if (::statvfs(dossier.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return true;
   return ::access(dossier.c_str(), W_OK) != 0 && errno == EROFS;
-}
-
-bool folderIsOurs(const std::string& dossier, const std::string& identity) {
-  return folderIdentity(dossier) == identity;
 }
 
 }  // namespace frac

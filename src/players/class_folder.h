@@ -71,10 +71,6 @@ FolderState openClassFolder(const std::string& dossier, const std::string& state
 // Whether the folder at dossier refuses every write: a read-only mount, or a share that says so.
 bool folderReadOnly(const std::string& dossier);
 
-// Looks again whether dossier carries the marker of identity (before each write of a pending
-// result): the folder may have gone or come back since.
-bool folderIsOurs(const std::string& dossier, const std::string& identity);
-
 // Why a write is not made: the folder lacks its marker.
 inline constexpr char kNotOurFolderCause[] =
     N_("le dossier de la classe n'est pas là (dossier réseau absent ou coupé)");

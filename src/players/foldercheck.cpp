@@ -90,13 +90,11 @@ void listLeftovers(const std::string& dir, const struct timespec& now,
     std::string machine = _("poste inconnu");
     if (isLockFileName(rest)) {
       std::string record;
-      int err = readFresh(path, record, 4096, false);
-      if (err == EISDIR) err = readFresh(path + "/proprietaire", record, 4096, false);
       LockOwner owner;
-      if (err == 0 && parseOwner(record, owner)) machine = owner.host;
-    } else if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
-      if (const std::size_t at2 = rest.find('@', at + 1); at2 != std::string_view::npos)
-        machine = std::string(rest.substr(at + 1, at2 - at - 1));
+      if (readLockRecord(path, record) == 0 && parseOwner(record, owner)) machine = owner.host;
+    } else {
+      long pid = 0;
+      writerNamed(rest, machine, pid);  // left unknown when the name records no writer
     }
     const long age = static_cast<long>(now.tv_sec - st.st_mtim.tv_sec);
     out.push_back(formatText(isLockFileName(rest) ? _("verrou « %s » du poste %s, depuis %ld s")
@@ -104,6 +102,13 @@ void listLeftovers(const std::string& dir, const struct timespec& now,
                                                       "depuis %ld s"),
                              name.c_str(), machine.c_str(), age));
   }
+}
+
+// Several findings of one item, on its line.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : " ; ") + p;
+  return out;
 }
 
 // Whether the folder lies on a file system of this machine's own disks rather than a share.
@@ -299,7 +304,7 @@ FolderCheckReport checkFolder(const std::string& dossierIn, const std::string& s
     FolderCheckItem item;
     item.what = _("restes d'écritures interrompues");
     item.works = left.empty();
-    for (const std::string& l : left) item.detail += (item.detail.empty() ? "" : " ; ") + l;
+    item.detail = joined(left);
     item.meaning = left.empty()
                        ? _("aucun verrou ni fichier temporaire laissé")
                        : formatText(_("un verrou bloque son joueur %ld s au plus ; le programme "
@@ -315,7 +320,7 @@ FolderCheckReport checkFolder(const std::string& dossierIn, const std::string& s
     FolderCheckItem item;
     item.what = _("résultats en attente sur ce poste");
     item.works = waiting.empty();
-    for (const std::string& w : waiting) item.detail += (item.detail.empty() ? "" : " ; ") + w;
+    item.detail = joined(waiting);
     item.meaning = waiting.empty()
                        ? _("aucun : tous les résultats de ce poste sont dans le dossier")
                        : _("ils seront écrits dans le dossier au prochain démarrage du "

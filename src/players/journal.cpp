@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "components/strtoint.h"
+#include "players/glib_owned.h"
 #include "players/lockfile.h"
 #include "players/playerfile.h"
 #include "players/system_errors.h"
@@ -20,11 +22,6 @@ namespace frac {
 namespace {
 
 constexpr std::string_view kJournalPrefix = "journal-";
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 std::string escape(const std::string& s) {
   GOwned e(g_strescape(s.c_str(), nullptr));
@@ -45,14 +42,6 @@ std::vector<std::string> fields(const std::string& line) {
     if (tab == std::string::npos) return out;
     start = tab + 1;
   }
-}
-
-std::optional<long long> number(const std::string& s) {
-  if (s.empty() || s.size() > 18) return std::nullopt;
-  char* end = nullptr;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  return v;
 }
 
 std::string resultRecord(const PendingResult& r) {
@@ -78,14 +67,14 @@ std::vector<PendingResult> parseJournal(const std::string& text) {
                           [&](const PendingResult& r) { return r.id == id; });
     };
     if (f[0] == "R" && f.size() == 8) {
-      const auto lu = number(f[4]), niv = number(f[5]);
+      const auto lu = tryStrToInt(f[4]), niv = tryStrToInt(f[5]);
       if (!lu || !niv || (f[6] != "0" && f[6] != "1")) continue;
       PendingResult r;
       r.id = unescape(f[1]);
       r.dossier = unescape(f[2]);
       r.player = unescape(f[3]);
-      r.niveauLu = static_cast<std::int32_t>(*lu);
-      r.niveau = static_cast<std::int32_t>(*niv);
+      r.niveauLu = *lu;
+      r.niveau = *niv;
       r.passed = f[6] == "1";
       r.line = unescape(f[7]);
       if (find(r.id) == pending.end()) pending.push_back(std::move(r));
@@ -94,7 +83,7 @@ std::vector<PendingResult> parseJournal(const std::string& text) {
       if (it == pending.end()) continue;
       if (f.size() == 2) {
         it->attempt.reset();
-      } else if (const auto before = number(f[2]); before && *before >= 0) {
+      } else if (const auto before = tryStrToInt(f[2]); before && *before >= 0) {
         it->attempt = Attempt{static_cast<std::size_t>(*before), f[3]};
       }
     } else if (f[0] == "D" && f.size() == 2) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "components/i18n.h"
+#include "players/glib_owned.h"
 #include "players/lockfile.h"
 #include "players/network_causes.h"
 
@@ -242,11 +243,6 @@ std::string readDescriptor(int fd, const std::string& path, const struct stat* k
     fail(path, err);
   return content;
 }
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 }  // namespace
 

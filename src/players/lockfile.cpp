@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "players/glib_owned.h"
+
 namespace frac {
 
 namespace {
@@ -27,11 +29,6 @@ constexpr std::string_view kMagic = "fractions-verrou";
 // Same as the player file's temporary prefix: the roster never lists these names.
 constexpr std::string_view kPrefix = ".fractions-tmp-";
 constexpr std::string_view kLockName = "verrou-";
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 std::string firstLineOf(const char* path) {
   std::ifstream in(path);
@@ -248,9 +245,24 @@ bool isLockFileName(std::string_view name) {
   return name.starts_with(kLockName);
 }
 
-bool namesItsWriter(std::string_view name) {
+bool writerNamed(std::string_view name, std::string& host, long& pid) {
   const std::size_t at = name.find('@');
-  return at != std::string_view::npos && at > 0 && name.find('@', at + 1) != std::string_view::npos;
+  if (at == std::string_view::npos || at == 0) return false;
+  const std::size_t at2 = name.find('@', at + 1);
+  if (at2 == std::string_view::npos) return false;
+  host = std::string(name.substr(at + 1, at2 - at - 1));
+  pid = std::atol(std::string(name.substr(0, at)).c_str());
+  return true;
+}
+
+bool namesItsWriter(std::string_view name) {
+  std::string host;
+  long pid = 0;
+  return writerNamed(name, host, pid);
+}
+
+int readLockRecord(const std::string& lockPath, std::string& record) {
+  return readLock(lockPath, record);
 }
 
 bool abandonedByAge(const struct timespec& made, const struct timespec& serverNow) {
@@ -267,12 +279,8 @@ bool temporaryAbandoned(std::string_view name, const struct timespec& modified,
                         const struct timespec& serverNow, const LockOwner& self) {
   if (name.starts_with(kLockName)) return false;
   if (abandonedByAge(modified, serverNow)) return true;
-  const std::size_t at = name.find('@');
-  const std::size_t at2 = at == std::string_view::npos ? at : name.find('@', at + 1);
-  if (at2 == std::string_view::npos) return false;
   LockOwner maker = self;  // same boot: a name does not record it
-  maker.host = std::string(name.substr(at + 1, at2 - at - 1));
-  maker.pid = std::atol(std::string(name.substr(0, at)).c_str());
+  if (!writerNamed(name, maker.host, maker.pid)) return false;
   maker.start = 0;  // unknown: a reused number keeps the file until it is old
   return maker.pid > 0 && ownerGone(maker, self);
 }

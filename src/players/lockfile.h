@@ -151,6 +151,13 @@ std::string thisProcessTemporaryTag();
 // Whether a name (without the temporary prefix) is that of a lock file, or records its writer.
 bool isLockFileName(std::string_view nameAfterPrefix);
 bool namesItsWriter(std::string_view nameAfterPrefix);
+// The machine and process a temporary file's name records ("PID@MACHINE@..."); false when it
+// records none.
+bool writerNamed(std::string_view nameAfterPrefix, std::string& host, long& pid);
+
+// The record of the lock at lockPath, read afresh: the lock file itself, or the record inside a
+// lock directory (empty while not written yet). Returns 0 or errno.
+int readLockRecord(const std::string& lockPath, std::string& record);
 
 // Whether a temporary file left in the folder (name without the prefix, its modification time
 // and the server's time now) may be removed by self: its maker, as the name records it, is a

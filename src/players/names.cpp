@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "components/i18n.h"
+#include "players/glib_owned.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -12,11 +13,6 @@ namespace frac {
 namespace {
 
 constexpr std::string_view kNamePrompt = "Inscrire nouveau joueur ici.";  // as in the layout
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 // Characters that show nothing, or nothing by themselves: controls, format characters
 // (zero-width spaces and joiners, direction marks and embeddings, the byte order mark, the

@@ -22,6 +22,7 @@
 
 #include "components/i18n.h"
 #include "components/strtoint.h"
+#include "players/glib_owned.h"
 #include "players/names.h"
 
 namespace frac {
@@ -34,11 +35,6 @@ constexpr std::string_view kResultsHeading = "Tes résultats :";
 [[noreturn]] void fail(const std::string& path, int err) {
   throw IoError(path, frenchCause(err), err);
 }
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GOwned = std::unique_ptr<gchar, GFree>;
 
 // Key under which names sort without regard to letter case in the locale's collation.
 // Bytes that are not UTF-8 only affect the key, never the name itself.
