@@ -123,6 +123,7 @@ TEST(TwoCopies, CopyB) {
   if (gScenario != Scenario::Turns) GTEST_SKIP() << "turns not asked for";
   if (gRole != 'B') GTEST_SKIP() << "copy A's process";
   Copy b(gFolderB);
+  signal(gBToA[1]);  // its window is up before A presses anything
   ASSERT_TRUE(await(gAToB[0])) << "copy A loaded eve";
   b.load("eve");
   ASSERT_EQ(b.f.st.niveau, 1);
@@ -141,6 +142,7 @@ TEST(TwoCopies, CopyAThenCopyB) {
   if (gRole != 'A') GTEST_SKIP() << "copy B's process";
   {
     Copy a(gFolderA);
+    ASSERT_TRUE(await(gBToA[0])) << "copy B's window is up";
     a.load("eve");
     ASSERT_EQ(a.f.ListBox1->Items().size(), 3u);
     signal(gAToB[1]);
@@ -204,6 +206,9 @@ TEST(TwoCopiesAtOnce, CopyB) {
   if (gScenario != Scenario::AtOnce) GTEST_SKIP() << "judging at once not asked for";
   if (gRole != 'B') GTEST_SKIP() << "copy A's process";
   Copy b(gFolderB);
+  // Its window is up before A presses anything: a window mapped meanwhile would lie over A's
+  // and take A's presses.
+  signal(gBToA[1]);
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_TRUE(await(gAToB[0])) << "copy A played its run";
@@ -229,6 +234,7 @@ TEST(TwoCopiesAtOnce, EachRecordsOnce) {
   if (gRole != 'A') GTEST_SKIP() << "copy B's process";
   {
     Copy a(gFolderA);
+    ASSERT_TRUE(await(gBToA[0])) << "copy B's window is up";
     std::string results;  // the results lines written in the rounds before
     for (int round = 0; round < kRounds; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
