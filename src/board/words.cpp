@@ -1,6 +1,7 @@
 #include "board/words.h"
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 
 #include "board/words_lang.h"
@@ -85,36 +86,61 @@ std::string cardinalWords(std::uint64_t n) {
 
 namespace {
 
+std::string frenchPieces(std::uint64_t num, std::uint64_t den) {
+  std::string noun = words::pieceNoun(pieceWords(Integer(den)));
+  // "tiers" is invariable; after "zéro" the noun stays singular, as in "zéro faute".
+  if (num != 0 && !noun.ends_with('s')) noun += 's';
+  return words::countBefore(cardinalWords(num), noun,
+                            {"million", "millions", "milliard", "milliards"}, "de");
+}
+
 // One language's words.
 struct Language {
   std::string_view unitStrip;
-  std::string_view over;  // before the digits past the words
+  std::string_view over;  // between two numbers when one is past the words
   std::string (*piece)(std::uint64_t den);
+  std::string (*pieces)(std::uint64_t num, std::uint64_t den);
   std::string (*cardinal)(std::uint64_t n);
+  bool french = false;
 };
 
 Language language(std::string_view code) {
   // "pt_BR.UTF-8", "en-GB", "de@euro": the language, then the country.
   const std::string_view base = code.substr(0, code.find_first_of("_-.@"));
-  if (base == "en") return {"unit strip", "one over ", words::englishPiece, words::englishCardinal};
+  if (base == "en")
+    return {"unit strip", " over ", words::englishPiece, words::englishPieces,
+            words::englishCardinal};
   if (base == "es")
-    return {"tira unidad", "uno sobre ", words::spanishPiece, words::spanishCardinal};
+    return {"tira unidad", " sobre ", words::spanishPiece, words::spanishPieces,
+            words::spanishCardinal};
   if (base == "de")
-    return {"Einheitsstreifen", "eins durch ", words::germanPiece, words::germanCardinal};
+    return {"Einheitsstreifen", " durch ", words::germanPiece, words::germanPieces,
+            words::germanCardinal};
   if (base == "it")
-    return {"striscia unità", "uno su ", words::italianPiece, words::italianCardinal};
+    return {"striscia unità", " su ", words::italianPiece, words::italianPieces,
+            words::italianCardinal};
   if (base == "pt") {
     const std::string_view country = code.substr(base.size());
     if (country.starts_with("_BR") || country.starts_with("-BR"))
-      return {"tira unidade", "um sobre ",
+      return {"tira unidade", " sobre ",
               [](std::uint64_t den) { return words::portuguesePiece(den, true); },
+              [](std::uint64_t num, std::uint64_t den) {
+                return words::portuguesePieces(num, den, true);
+              },
               [](std::uint64_t n) { return words::portugueseCardinal(n, true); }};
-    return {"tira unidade", "um sobre ",
+    return {"tira unidade", " sobre ",
             [](std::uint64_t den) { return words::portuguesePiece(den, false); },
+            [](std::uint64_t num, std::uint64_t den) {
+              return words::portuguesePieces(num, den, false);
+            },
             [](std::uint64_t n) { return words::portugueseCardinal(n, false); }};
   }
-  return {"bande unité", "un sur ", [](std::uint64_t den) { return pieceWords(Integer(den)); },
-          [](std::uint64_t n) { return cardinalWords(n); }};
+  return {"bande unité",
+          " sur ",
+          [](std::uint64_t den) { return pieceWords(Integer(den)); },
+          frenchPieces,
+          [](std::uint64_t n) { return cardinalWords(n); },
+          true};
 }
 
 }  // namespace
@@ -122,13 +148,48 @@ Language language(std::string_view code) {
 std::string pieceWords(const Integer& den, std::string_view lang) {
   const Language l = language(lang);
   if (den <= 1) return std::string(l.unitStrip);
-  if (den > kLargestWordedDenominator) return std::string(l.over) + den.get_str();
+  if (den > kLargestWordedDenominator) return l.cardinal(1) + std::string(l.over) + den.get_str();
   return l.piece(den.get_ui());
 }
 
 std::string cardinalWords(std::uint64_t n, std::string_view lang) {
   return language(lang).cardinal(n);
 }
+
+std::string fractionWords(const Integer& num, const Integer& den, std::string_view lang) {
+  if (num < 0 || den < 1)
+    throw std::domain_error("no words for the fraction " + num.get_str() + "/" + den.get_str());
+  const Language l = language(lang);
+  auto number = [&](const Integer& n) {
+    return n > kLargestWordedDenominator ? n.get_str() : l.cardinal(n.get_ui());
+  };
+  if (den == 1) return number(num);
+  if (num > kLargestWordedDenominator || den > kLargestWordedDenominator)
+    return number(num) + std::string(l.over) + number(den);
+  if (num == 1) return l.piece(den.get_ui());
+  return l.pieces(num.get_ui(), den.get_ui());
+}
+
+namespace words {
+
+std::string pieceNoun(const std::string& piece) {
+  return piece.substr(piece.find(' ') + 1);
+}
+
+std::string countBefore(const std::string& count, const std::string& noun,
+                        std::initializer_list<std::string_view> countNouns, std::string_view of) {
+  const std::string_view last = std::string_view(count).substr(count.find_last_of(" -") + 1);
+  for (std::string_view n : countNouns) {
+    if (last == n) return count + " " + std::string(of) + " " + noun;
+  }
+  return count + " " + noun;
+}
+
+bool saysFrench(std::string_view lang) {
+  return language(lang).french;
+}
+
+}  // namespace words
 
 std::string pieceWords(const Integer& den) {
   if (den <= 1) return "bande unité";

@@ -34,4 +34,23 @@ std::string cardinalWords(std::uint64_t n);
 std::string pieceWords(const Integer& den, std::string_view lang);
 std::string cardinalWords(std::uint64_t n, std::string_view lang);
 
+// The fraction num/den as a teacher of the language reads it, the noun agreeing with the count:
+// "un demi", "deux demis", "deux tiers", "cinq septièmes", "three fifths", "tres onceavos",
+// "zwei Drittel", "tre undicesimi", "três onze avos". One over den (den >= 2) is pieceWords'
+// words, so a piece and a fraction never sound different. num/1 is the whole number ("deux").
+// Zero counts nothing: French keeps the noun singular ("zéro demi", as "zéro faute"), the other
+// languages take the plural ("zero halves", "cero medios", "null Halbe"). A numerator or a
+// denominator past kLargestWordedDenominator gives the "over" form, the number past the words in
+// digits: "trois sur 1000000000000", "1000000000000 sur sept". Throws std::domain_error for a
+// negative numerator or a denominator below 1.
+std::string fractionWords(const Integer& num, const Integer& den, std::string_view lang);
+
+// A text meant for the ear, with every fraction written as two whole numbers and a slash ("1/3",
+// "3 / 5", also the fraction slash U+2044) put in words: "Représente 3 / 5 de la bande unité."
+// gives "Représente trois cinquièmes de la bande unité.", and French elides before "un" ("la
+// moitié de 1/2" gives "la moitié d'un demi"). Left as written: a chain of several slashes (a
+// date, "14/12/2026"), a number with a leading zero ("07/12"), a decimal ("1,5/3"), a number
+// glued to letters ("A4/2"), a zero denominator.
+std::string spokenFractions(std::string_view text, std::string_view lang);
+
 }  // namespace frac

@@ -139,4 +139,11 @@ std::string germanPiece(std::uint64_t den) {
   return "ein " + w;
 }
 
+std::string germanPieces(std::uint64_t num, std::uint64_t den) {
+  std::string noun = pieceNoun(germanPiece(den));
+  // Only the half is declined ("zwei Halbe"); "Drittel", "Fünftel" ... are the same in the plural.
+  if (noun == "Halbes") noun.pop_back();
+  return germanCardinal(num) + " " + noun;
+}
+
 }  // namespace frac::words

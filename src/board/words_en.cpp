@@ -88,4 +88,14 @@ std::string englishPiece(std::uint64_t den) {
   return "one " + w + "th";
 }
 
+std::string englishPieces(std::uint64_t num, std::uint64_t den) {
+  std::string noun = pieceNoun(englishPiece(den));
+  // Zero takes the plural as any other count: "zero halves".
+  if (noun == "half")
+    noun = "halves";
+  else
+    noun += 's';
+  return englishCardinal(num) + " " + noun;
+}
+
 }  // namespace frac::words

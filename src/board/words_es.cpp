@@ -125,4 +125,11 @@ std::string spanishPiece(std::uint64_t den) {
   return "un " + w + "avo";
 }
 
+std::string spanishPieces(std::uint64_t num, std::uint64_t den) {
+  // Every partitive ends in "-o" and is masculine: the count says "un", "veintiún", "treinta y
+  // un" before it ("veintiún tercios"), and a million counts with "de" ("un millón de tercios").
+  return countBefore(cardinal(num, true), pieceNoun(spanishPiece(den)) + "s",
+                     {"millón", "millones"}, "de");
+}
+
 }  // namespace frac::words

@@ -110,4 +110,12 @@ std::string italianPiece(std::uint64_t den) {
   return "un " + w;
 }
 
+std::string italianPieces(std::uint64_t num, std::uint64_t den) {
+  // Every piece ends in "-o": "mezzi", "terzi", "undicesimi".
+  std::string noun = pieceNoun(italianPiece(den));
+  noun.back() = 'i';
+  return countBefore(italianCardinal(num), noun, {"milione", "milioni", "miliardo", "miliardi"},
+                     "di");
+}
+
 }  // namespace frac::words

@@ -5,6 +5,7 @@
 // millions is "mil milhões" in Portugal ("um milésimo de milionésimo"), "um bilhão" in Brazil
 // ("um bilionésimo"). "E" joins hundreds, tens and units, and joins the last group when it is a
 // single word or round hundreds ("mil e um", "mil e cem", "dois mil trezentos e dez").
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,15 @@ std::string portuguesePiece(std::uint64_t den, bool brazil) {
     return "um " + std::string(kPlace[place]) + std::string(group);
   }
   return "um " + portugueseCardinal(den, brazil) + " avos";
+}
+
+std::string portuguesePieces(std::uint64_t num, std::uint64_t den, bool brazil) {
+  std::string noun = pieceNoun(portuguesePiece(den, brazil));
+  // "avos" is already plural ("três onze avos"); a decimal place is made plural on its first
+  // word ("três décimos de milésimo").
+  if (!noun.ends_with(" avos")) noun.insert(std::min(noun.find(' '), noun.size()), "s");
+  return countBefore(portugueseCardinal(num, brazil), noun,
+                     {"milhão", "milhões", "bilhão", "bilhões"}, "de");
 }
 
 }  // namespace frac::words

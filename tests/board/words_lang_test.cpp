@@ -304,5 +304,174 @@ TEST(CardinalWordsLang, Numbers) {
   for (const auto& c : cases) EXPECT_EQ(cardinalWords(c.n, c.lang), c.words) << c.lang << c.n;
 }
 
+struct FractionCase {
+  const char* num;
+  const char* den;
+  const char* words;
+};
+
+void expectFractions(std::string_view lang, std::initializer_list<FractionCase> cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(fractionWords(Integer(c.num), Integer(c.den), lang), c.words)
+        << lang << " " << c.num << "/" << c.den;
+  }
+}
+
+TEST(FractionWordsLang, English) {
+  expectFractions("en",
+                  {
+                      {"1", "2", "one half"},
+                      {"2", "2", "two halves"},
+                      {"3", "2", "three halves"},
+                      {"0", "2", "zero halves"},
+                      {"2", "3", "two thirds"},
+                      {"3", "4", "three quarters"},
+                      {"3", "5", "three fifths"},
+                      {"5", "7", "five sevenths"},
+                      {"9", "11", "nine elevenths"},
+                      {"5", "12", "five twelfths"},
+                      {"11", "21", "eleven twenty-firsts"},
+                      {"11", "121", "eleven one hundred twenty-firsts"},
+                      {"3", "1", "three"},
+                      {"1000000", "3", "one million thirds"},
+                      {"2", "999999999999",
+                       "two nine hundred ninety-nine billion nine hundred ninety-nine "
+                       "million nine hundred ninety-nine thousand nine hundred ninety-ninths"},
+                      {"3", "1000000000000", "three over 1000000000000"},
+                      {"1000000000000", "7", "1000000000000 over seven"},
+                  });
+}
+
+TEST(FractionWordsLang, Spanish) {
+  expectFractions("es", {
+                            {"1", "2", "un medio"},
+                            {"2", "2", "dos medios"},
+                            {"0", "2", "cero medios"},
+                            {"2", "3", "dos tercios"},
+                            {"3", "4", "tres cuartos"},
+                            {"3", "5", "tres quintos"},
+                            {"5", "7", "cinco séptimos"},
+                            {"9", "10", "nueve décimos"},
+                            {"1", "11", "un onceavo"},
+                            {"3", "11", "tres onceavos"},
+                            {"11", "21", "once veintiunavos"},
+                            {"11", "121", "once cientoveintiunavos"},
+                            {"3", "100", "tres centésimos"},
+                            // "Uno" is "un" before the noun.
+                            {"21", "5", "veintiún quintos"},
+                            {"31", "7", "treinta y un séptimos"},
+                            {"101", "3", "ciento un tercios"},
+                            {"1000000", "3", "un millón de tercios"},
+                            {"2000000", "3", "dos millones de tercios"},
+                            {"1000000000", "3", "mil millones de tercios"},
+                            {"3", "1", "tres"},
+                            {"1", "1", "uno"},
+                            {"2", "999999999999",
+                             "dos novecientosnoventainuevemilnovecientosnoventainuevemillones"
+                             "novecientosnoventainuevemilnovecientosnoventainueveavos"},
+                            {"3", "1000000000000", "tres sobre 1000000000000"},
+                        });
+}
+
+TEST(FractionWordsLang, German) {
+  expectFractions("de", {
+                            {"1", "2", "ein Halbes"},
+                            {"2", "2", "zwei Halbe"},
+                            {"3", "2", "drei Halbe"},
+                            {"2", "3", "zwei Drittel"},
+                            {"3", "4", "drei Viertel"},
+                            {"3", "5", "drei Fünftel"},
+                            {"5", "7", "fünf Siebtel"},
+                            {"1", "11", "ein Elftel"},
+                            {"9", "11", "neun Elftel"},
+                            {"11", "21", "elf Einundzwanzigstel"},
+                            {"11", "121", "elf Hunderteinundzwanzigstel"},
+                            {"21", "5", "einundzwanzig Fünftel"},
+                            {"0", "3", "null Drittel"},
+                            {"1000000", "3", "eine Million Drittel"},
+                            {"3", "1", "drei"},
+                            {"2", "999999999999",
+                             "zwei Neunhundertneunundneunzigmilliardenneunhundertneunundneunzig"
+                             "millionenneunhundertneunundneunzigtausendneunhundertneunundneunzig"
+                             "stel"},
+                            {"3", "1000000000000", "drei durch 1000000000000"},
+                        });
+}
+
+TEST(FractionWordsLang, Italian) {
+  expectFractions("it", {
+                            {"1", "2", "un mezzo"},
+                            {"2", "2", "due mezzi"},
+                            {"0", "2", "zero mezzi"},
+                            {"2", "3", "due terzi"},
+                            {"3", "4", "tre quarti"},
+                            {"3", "5", "tre quinti"},
+                            {"5", "7", "cinque settimi"},
+                            {"1", "11", "un undicesimo"},
+                            {"3", "11", "tre undicesimi"},
+                            {"11", "21", "undici ventunesimi"},
+                            {"11", "121", "undici centoventunesimi"},
+                            {"23", "5", "ventitré quinti"},
+                            {"1000000", "3", "un milione di terzi"},
+                            {"2000000", "3", "due milioni di terzi"},
+                            {"3", "1", "tre"},
+                            {"2", "999999999999",
+                             "due novecentonovantanove miliardi novecentonovantanove milioni "
+                             "novecentonovantanovemilanovecentonovantanovesimi"},
+                            {"3", "1000000000000", "tre su 1000000000000"},
+                        });
+}
+
+// The fractions both Portuguese spellings say alike.
+constexpr FractionCase kPortugueseFractions[] = {
+    {"1", "2", "um meio"},
+    {"2", "2", "dois meios"},
+    {"0", "2", "zero meios"},
+    {"2", "3", "dois terços"},
+    {"3", "4", "três quartos"},
+    {"3", "5", "três quintos"},
+    {"5", "7", "cinco sétimos"},
+    {"1", "11", "um onze avos"},
+    {"3", "11", "três onze avos"},
+    {"11", "21", "onze vinte e um avos"},
+    {"11", "121", "onze cento e vinte e um avos"},
+    {"3", "100", "três centésimos"},
+    {"7", "10000", "sete décimos de milésimo"},
+    {"1000000", "3", "um milhão de terços"},
+    {"3", "1", "três"},
+    {"3", "1000000000000", "três sobre 1000000000000"},
+};
+
+TEST(FractionWordsLang, PortugueseOfPortugal) {
+  for (const auto& c : kPortugueseFractions) expectFractions("pt", {c});
+  expectFractions("pt", {
+                            {"3", "16", "três dezasseis avos"},
+                            {"3", "1000000000", "três milésimos de milionésimo"},
+                            {"1000000000", "3", "mil milhões de terços"},
+                        });
+}
+
+TEST(FractionWordsLang, PortugueseOfBrazil) {
+  for (const auto& c : kPortugueseFractions) expectFractions("pt_BR", {c});
+  expectFractions("pt_BR", {
+                               {"3", "16", "três dezesseis avos"},
+                               {"3", "1000000000", "três bilionésimos"},
+                               {"1000000000", "3", "um bilhão de terços"},
+                           });
+}
+
+// One piece and the fraction one over its denominator are the same words, wherever the words
+// end.
+TEST(FractionWordsLang, OneOverDenIsThePiece) {
+  for (const char* lang : {"fr", "en", "es", "de", "it", "pt", "pt_BR", "nl"}) {
+    for (const char* den :
+         {"2", "3", "4", "5", "7", "10", "11", "16", "21", "100", "121", "1000", "2310", "10000",
+          "1000000", "1000000000", "999999999999", "1000000000000", "3138428376721"}) {
+      EXPECT_EQ(fractionWords(Integer(1), Integer(den), lang), pieceWords(Integer(den), lang))
+          << lang << " " << den;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace frac
