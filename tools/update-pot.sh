@@ -20,7 +20,7 @@ else
   find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$tmp"
 fi
 xgettext "${common[@]}" --language=C++ --keyword=_ --keyword=N_ --keyword=C_:1c,2 \
-  --keyword=NC_:1c,2 --keyword=g_dngettext:2,3 --keyword=ngettext:1,2 \
+  --keyword=NC_:1c,2 --keyword=CT_:1c,2 --keyword=g_dngettext:2,3 --keyword=ngettext:1,2 \
   --keyword=countForm:1,2 --keyword=plural:2,3 --files-from="$tmp" -o "$out"
 # The menu entries' Name, GenericName, Comment and Keywords.
 xgettext "${common[@]}" --join-existing --language=Desktop packaging/fractions.desktop.in \

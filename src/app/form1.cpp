@@ -78,9 +78,16 @@ TForm1::~TForm1() {
 }
 
 void TForm1::bindLayout() {
-  auto get = [this]<class T>(T*& field, const char* name) {
+  std::vector<std::string> bound;
+  std::vector<std::string> missing;
+  auto get = [&]<class T>(T*& field, const char* name) {
+    bound.emplace_back(name);
     field = find<T>(name);
-    if (!field) throw std::logic_error(std::string("layout: missing ") + name);
+    if (field) return;
+    missing.emplace_back(name);
+    // A stand-in out of sight: a handler reaching for the field finds a control, not null.
+    field = make<T>(std::string(name) + "?", static_cast<Container*>(this));
+    field->setVisible(false);
   };
   get(ShSelec2, "ShSelec2");
   get(ShSelec, "ShSelec");
@@ -121,12 +128,18 @@ void TForm1::bindLayout() {
   get(BitBtn12, "BitBtn12");
   get(commence, "commence");
   get(BitBtn6, "BitBtn6");
-  get(BitBtn7, "BitBtn7");
-  get(BitBtn8, "BitBtn8");
-  get(BitBtn9, "BitBtn9");
-  get(BitBtn10, "BitBtn10");
-  get(BitBtn11, "BitBtn11");
+  for (std::size_t i = 0; i < kCutCount; ++i) get(cutButtons[i], kCutSizes[i].name);
   get(BitEffacer2, "BitEffacer2");
+  layoutFaults_ = bindingFaults(mainLayout(), bound, missing);
+#ifndef NDEBUG
+  for (const std::string& fault : layoutFaults_) g_warning("%s", fault.c_str());
+#endif
+}
+
+Button* TForm1::cutButton(int k) const {
+  for (std::size_t i = 0; i < kCutCount; ++i)
+    if (kCutSizes[i].k == k) return cutButtons[i];
+  return nullptr;
 }
 
 Date TForm1::today() const {

@@ -3,12 +3,15 @@
 // operation. The operations are defined beside it, one file per subsystem (form1_board.cpp
 // defines decouperShapes, form1_players.cpp sauveResultat, ...), each calling that subsystem's
 // core (board/, exercise/, players/), which knows nothing of this window.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/cut_sizes.h"
 #include "app/state.h"
 #include "board/pieces.h"
 #include "components/application.h"
@@ -89,11 +92,6 @@ class TForm1 : public Form {
   Button* BitBtn12 = nullptr;
   Button* commence = nullptr;
   Button* BitBtn6 = nullptr;
-  Button* BitBtn7 = nullptr;
-  Button* BitBtn8 = nullptr;
-  Button* BitBtn9 = nullptr;
-  Button* BitBtn10 = nullptr;
-  Button* BitBtn11 = nullptr;
   Button* BitEffacer2 = nullptr;
   Timer* Timer1 = nullptr;
   Timer* Timer2 = nullptr;
@@ -150,11 +148,12 @@ class TForm1 : public Form {
   void EuniteKeyPress(Component* sender, char32_t& key);
 
   // ---- Cutting
-  void BitBtn7Click(Component* sender);
-  void BitBtn8Click(Component* sender);
-  void BitBtn9Click(Component* sender);
-  void BitBtn10Click(Component* sender);
-  void BitBtn11Click(Component* sender);
+  // The "Coupe en k" buttons, one per cut size, in the order of kCutSizes.
+  std::array<Button*, kCutCount> cutButtons{};
+  // The button that cuts in k; null when no button does.
+  Button* cutButton(int k) const;
+  // Every cut button's handler: its tag is its number of pieces.
+  void cutClick(Component* sender);
   void decouperShapes(int k);
   void fractionnerShape(std::uint32_t piece, int k);
   // Most pieces a board may hold: a cut that would pass it is refused.
@@ -229,6 +228,10 @@ class TForm1 : public Form {
   // The players' folder's worker and journal.
   FolderService& folder();
   Date today() const;
+  // What binding the layout to the fields above found wrong (a row no field takes, a name bound
+  // twice, a field the layout lacks); empty when they agree. A debug build also warns of each
+  // at start-up.
+  const std::vector<std::string>& layoutFaults() const { return layoutFaults_; }
 
  private:
   void buildLayout();
@@ -241,6 +244,7 @@ class TForm1 : public Form {
   void invalidateArea(const Rect& r) { boardDamage_ = unite(boardDamage_, r); }
   Rect boardDamage_;
   Environment env_;
+  std::vector<std::string> layoutFaults_;
   std::unique_ptr<FolderService> folder_;
   bool folderOpened_ = false;
   // The player's file as this copy last read or wrote it (or expects it once its pending

@@ -101,20 +101,8 @@ void TForm1::invalidateBoard() {
 
 // ---- Cutting
 
-void TForm1::BitBtn7Click(Component*) {
-  decouperShapes(2);
-}
-void TForm1::BitBtn8Click(Component*) {
-  decouperShapes(3);
-}
-void TForm1::BitBtn9Click(Component*) {
-  decouperShapes(5);
-}
-void TForm1::BitBtn10Click(Component*) {
-  decouperShapes(7);
-}
-void TForm1::BitBtn11Click(Component*) {
-  decouperShapes(11);
+void TForm1::cutClick(Component* sender) {
+  decouperShapes(sender->Tag());
 }
 
 void TForm1::decouperShapes(int k) {

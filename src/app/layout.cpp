@@ -1,8 +1,15 @@
 #include "app/layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
+#include "app/cut_sizes.h"
 #include "app/form1.h"
 #include "components/i18n.h"
 
@@ -22,11 +29,18 @@ constexpr FontStyle B = FontStyle::Bold;
 constexpr FontStyle R = FontStyle::Regular;
 const Pen kFramePen{clPurple, 2};
 
+// The cut buttons sit in one row on the strip under the board, in the tab order after "Bande
+// unité"; the working screen's other commands come after them.
+constexpr int kFirstCutTab = 6;
+constexpr int kAfterCuts = kFirstCutTab + static_cast<int>(kCutCount);
+constexpr int kCutRowLeft = 140, kCutRowRight = 822, kCutTop = 521, kCutHeight = 30;
+constexpr int kCutWidest = 125, kCutGap = 14;
+
 // The captions are French and marked for the template; translated where they are put on their
 // controls. "unité" and "Bande unité" are marked once, as the plural texts of the strip count.
 // clang-format off
-const std::array<LayoutRow, 45>& rows() {
-  static const std::array<LayoutRow, 45> table{{
+const std::array<LayoutRow, 40>& rows() {
+  static const std::array<LayoutRow, 40> table{{
       // The working area, on the form.
       {.name = "ShSelec2", .kind = Kind::RoundShape, .box = {850, 540, 122, 77},
        .pen = kFramePen, .brush = {kPink, BrushStyle::Clear}},
@@ -48,20 +62,20 @@ const std::array<LayoutRow, 45>& rows() {
       {.name = "LBouts", .kind = Kind::Label, .box = {685, 590, 135, 17},
        .text = N_("Nombre de morceaux"), .font = ubuntu(13), .centred = true},
       {.name = "EdEfface1", .kind = Kind::Edit, .box = {883, 582, 50, 27}, .text = "1",
-       .color = clWhite, .tab = 16, .onExit = &TForm1::EdEfface1Exit,
+       .color = clWhite, .tab = kAfterCuts + 5, .onExit = &TForm1::EdEfface1Exit,
        .onKeyPress = &TForm1::EdEfface1KeyPress, .centred = true, .maxLength = 3},
       {.name = "LiBilan", .kind = Kind::Memo, .box = {1047, 127, 84, 90}, .text = "LiBilan",
-       .tab = 15},
+       .tab = kAfterCuts + 4},
       {.name = "Eunite", .kind = Kind::Edit, .box = {1008, 56, 47, 29}, .text = "1",
-       .color = clYellow, .font = ubuntu(16, B), .tab = 12, .onExit = &TForm1::EuniteExit,
+       .color = clYellow, .font = ubuntu(16, B), .tab = kAfterCuts + 1, .onExit = &TForm1::EuniteExit,
        .onKeyPress = &TForm1::EuniteKeyPress, .centred = true, .maxLength = 3},
       {.name = "BitEffacer", .kind = Kind::BitBtn, .box = {487, 595, 170, 30},
-       .text = N_("Effacer la sélection"), .color = 0x000DFF, .font = ubuntu(16, B), .tab = 11,
+       .text = N_("Effacer la sélection"), .color = 0x000DFF, .font = ubuntu(16, B), .tab = kAfterCuts + 0,
        .onClick = &TForm1::BitEffacerClick},
       {.name = "BitAucun", .kind = Kind::BitBtn, .box = {335, 595, 75, 30}, .text = N_("Aucun"),
-       .color = 0x44A8F9, .font = ubuntu(16), .tab = 14, .onClick = &TForm1::BitAucunClick},
+       .color = 0x44A8F9, .font = ubuntu(16), .tab = kAfterCuts + 3, .onClick = &TForm1::BitAucunClick},
       {.name = "BitTout", .kind = Kind::BitBtn, .box = {255, 595, 75, 30}, .text = N_("Tout"),
-       .color = 0x0026FF, .font = ubuntu(16, B, 0x045004), .tab = 13,
+       .color = 0x0026FF, .font = ubuntu(16, B, 0x045004), .tab = kAfterCuts + 2,
        .onClick = &TForm1::BitToutClick},
       {.name = "Panel2", .kind = Kind::Panel, .box = {1008, 560, 152, 70}, .color = clYellow,
        .tab = 4, .bevel = false},
@@ -77,23 +91,8 @@ const std::array<LayoutRow, 45>& rows() {
       {.name = "BitBtn6", .kind = Kind::BitBtn, .box = {1000, 11, 160, 33},
        .text = "Bande unité", .color = clYellow, .font = ubuntu(21, B), .enabled = false,
        .tab = 5, .onClick = &TForm1::BitBtn6Click},
-      {.name = "BitBtn7", .kind = Kind::BitBtn, .box = {140, 521, 125, 30}, .text = N_("Coupe en 2"),
-       .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 6,
-       .onClick = &TForm1::BitBtn7Click},
-      {.name = "BitBtn8", .kind = Kind::BitBtn, .box = {279, 521, 125, 30}, .text = N_("Coupe en 3"),
-       .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 7,
-       .onClick = &TForm1::BitBtn8Click},
-      {.name = "BitBtn9", .kind = Kind::BitBtn, .box = {419, 521, 125, 30}, .text = N_("Coupe en 5"),
-       .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 8,
-       .onClick = &TForm1::BitBtn9Click},
-      {.name = "BitBtn10", .kind = Kind::BitBtn, .box = {558, 521, 125, 30},
-       .text = N_("Coupe en 7"), .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 9,
-       .onClick = &TForm1::BitBtn10Click},
-      {.name = "BitBtn11", .kind = Kind::BitBtn, .box = {697, 521, 125, 30},
-       .text = N_("Coupe en 11"), .color = clLime, .font = ubuntu(16, B, clMaroon), .tab = 10,
-       .onClick = &TForm1::BitBtn11Click},
       {.name = "BitEffacer2", .kind = Kind::BitBtn, .box = {872, 548, 75, 30},
-       .text = N_("Effacer : "), .color = 0x000DFF, .tab = 17,
+       .text = N_("Effacer : "), .color = 0x000DFF, .tab = kAfterCuts + 6,
        .onClick = &TForm1::BitEffacer2Click},
       // The two small panels.
       {.name = "BitBtn5", .kind = Kind::BitBtn, .parent = "Panel2", .box = {6, 10, 139, 51},
@@ -141,11 +140,63 @@ const std::array<LayoutRow, 45>& rows() {
 }
 // clang-format on
 
+LayoutRow cutRow(std::size_t i) {
+  const CutSize& c = kCutSizes[i];
+  const Rect box = cutButtonBox(i, kCutCount);
+  return {.name = c.name,
+          .kind = Kind::BitBtn,
+          .box = box,
+          .text = c.caption,
+          .color = clLime,
+          .font = ubuntu(16, B, clMaroon),
+          .tab = kFirstCutTab + static_cast<int>(i),
+          .onClick = &TForm1::cutClick,
+          .tag = c.k};
+}
+
+// The rows in creation order: the cut buttons come right after "Bande unité".
+std::vector<LayoutRow> allRows() {
+  std::vector<LayoutRow> all;
+  for (const LayoutRow& row : rows()) {
+    all.push_back(row);
+    if (std::string_view(row.name) == "BitBtn6")
+      for (std::size_t i = 0; i < kCutCount; ++i) all.push_back(cutRow(i));
+  }
+  return all;
+}
+
 }  // namespace
 
+Rect cutButtonBox(std::size_t i, std::size_t count) {
+  const int n = static_cast<int>(std::max<std::size_t>(count, 1));
+  const int span = kCutRowRight - kCutRowLeft;
+  const int width = std::min(kCutWidest, (span - (n - 1) * kCutGap) / n);
+  // Spread evenly from the row's left end to its right end (the first button's left edge to
+  // the last one's right edge), rounded to whole pixels.
+  const double pitch = n > 1 ? static_cast<double>(span - width) / (n - 1) : 0.0;
+  const int left = kCutRowLeft + static_cast<int>(std::lround(static_cast<double>(i) * pitch));
+  return {left, kCutTop, width, kCutHeight};
+}
+
 std::span<const LayoutRow> mainLayout() {
-  const auto& t = rows();
-  return {t.data(), t.size()};
+  static const std::vector<LayoutRow> table = allRows();
+  return table;
+}
+
+std::vector<std::string> bindingFaults(std::span<const LayoutRow> rows,
+                                       std::span<const std::string> bound,
+                                       std::span<const std::string> missing) {
+  std::map<std::string, int, std::less<>> times;
+  for (const std::string& name : bound) ++times[name];
+  std::vector<std::string> faults;
+  for (const LayoutRow& row : rows)
+    if (!times.contains(row.name))
+      faults.push_back(std::string("layout: ") + row.name + " is bound to no field");
+  for (const auto& [name, n] : times)
+    if (n > 1) faults.push_back("layout: " + name + " is bound " + std::to_string(n) + " times");
+  for (const std::string& name : missing)
+    faults.push_back("layout: " + name + " is bound but the layout has no such control");
+  return faults;
 }
 
 void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
@@ -228,6 +279,7 @@ void buildFromLayout(TForm1& form, std::span<const LayoutRow> layout) {
     c->setVisible(row.visible);
     c->setEnabled(row.enabled);
     c->setTabOrder(row.tab);
+    c->setTag(row.tag);
     if (row.onClick) c->OnClick = [&form, h = row.onClick](Component* s) { (form.*h)(s); };
     // Wired once the layout's own text is in: loading the window is no change of the text.
     if (auto* cb = dynamic_cast<ComboBox*>(c); cb && row.onChange)

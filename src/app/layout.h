@@ -2,6 +2,8 @@
 // The main window's layout as data: one row per component, in creation order.
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "components/components.h"
 
@@ -53,9 +55,21 @@ struct LayoutRow {
   // Panels: raised outer bevel.
   bool bevel = true;
   bool isDefault = false;
+  // What the handler is told of its control (a cut button: its number of pieces).
+  std::int32_t tag = 0;
 };
 
 std::span<const LayoutRow> mainLayout();
+
+// The place of the i-th of `count` cut buttons in their row under the board.
+Rect cutButtonBox(std::size_t i, std::size_t count);
+
+// What is wrong between a layout and the names a window bound to its fields: a row that no
+// field took, a name taken twice, a name the layout lacks (or of another kind: `missing`, the
+// names not found). One line each, naming the control; none when they agree.
+std::vector<std::string> bindingFaults(std::span<const LayoutRow> rows,
+                                       std::span<const std::string> bound,
+                                       std::span<const std::string> missing);
 
 // Builds the components of the rows on the form, in order, binding their handlers.
 void buildFromLayout(TForm1& form, std::span<const LayoutRow> rows);

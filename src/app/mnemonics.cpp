@@ -24,11 +24,6 @@ void TForm1::setMnemonics() {
   // share one.
   const std::pair<Button*, const char*> letters[] = {
       {BitBtn6, C_("raccourci de « Bande unité »", "B")},
-      {BitBtn7, C_("raccourci de « Coupe en 2 »", "2")},
-      {BitBtn8, C_("raccourci de « Coupe en 3 »", "3")},
-      {BitBtn9, C_("raccourci de « Coupe en 5 »", "5")},
-      {BitBtn10, C_("raccourci de « Coupe en 7 »", "7")},
-      {BitBtn11, C_("raccourci de « Coupe en 11 »", "1")},
       {BitTout, C_("raccourci de « Tout »", "T")},
       {BitAucun, C_("raccourci de « Aucun »", "A")},
       {BitEffacer, C_("raccourci de « Effacer la sélection »", "E")},
@@ -43,6 +38,8 @@ void TForm1::setMnemonics() {
       {BitBtn4, C_("raccourci de « Quitter »", "Q")},
   };
   for (auto [button, letter] : letters) button->mnemonic = letterOf(letter);
+  for (std::size_t i = 0; i < kCutCount; ++i)
+    cutButtons[i]->mnemonic = letterOf(_ctx(kCutSizes[i].letter));
 }
 
 }  // namespace frac

@@ -67,7 +67,8 @@ std::uint32_t DenominatorTable::intern(const Integer& value) {
 }
 
 std::uint32_t DenominatorTable::times(std::uint32_t id, int k) {
-  std::uint64_t key = (static_cast<std::uint64_t>(id) << 8) | static_cast<std::uint8_t>(k);
+  // The whole of k in the key: cuts past 255 pieces must not share a product.
+  const std::uint64_t key = (static_cast<std::uint64_t>(id) << 32) | static_cast<std::uint32_t>(k);
   auto it = products_.find(key);
   if (it != products_.end()) return it->second;
   Integer product = values_[id] * k;

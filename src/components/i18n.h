@@ -4,6 +4,7 @@
 //   _("...")            a text shown where it is written
 //   N_("...")           a text kept in a table, translated with _() where it is shown
 //   C_("ctx", "...")    a text whose word alone is ambiguous for a translator
+//   CT_("ctx", "...")   the same kept in a table with its context, translated with _ctx()
 //   countForm("one", "many", n)   a text with a number in it, in the form for n
 // Only what a person reads is translated; what the program writes to a player's file or
 // reads back from one stays French whatever the language.
@@ -16,6 +17,16 @@
 #include <string>
 
 namespace frac {
+
+// A text and its context, kept in a table (marked with CT_) and translated where it is shown.
+struct ContextText {
+  const char* context;
+  const char* text;
+};
+#define CT_(Context, String) (::frac::ContextText{Context, String})
+inline const char* _ctx(const ContextText& t) {
+  return g_dpgettext2(GETTEXT_PACKAGE, t.context, t.text);
+}
 
 // Binds the domain to its catalogues: the folder named by FRACTIONS_LOCALEDIR when it is set
 // (the build tree's locale/ for tests and `make run`), else the installed one; texts in UTF-8.

@@ -122,11 +122,11 @@ struct Game : HeadlessProgram {
   void cutInto(int n) {
     // 0 (no exercise asked for) would be cut in 2 for ever.
     ASSERT_GT(n, 0) << "no exercise asks for pieces: is a run going on?";
-    for (int k : {2, 3, 5, 7, 11}) {
-      while (n % k == 0) {
+    for (const CutSize& c : kCutSizes) {
+      while (n % c.k == 0) {
         selectAll();
-        cut(k);
-        n /= k;
+        cut(c.k);
+        n /= c.k;
       }
     }
     ASSERT_EQ(n, 1) << "not a product of the cuts on offer";

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/layout.h"
 #include "app/options.h"
 #include "classroom/class_window.h"
 #include "classroom/classroom.h"
@@ -77,11 +78,16 @@ Seen childSees() {
   Game g;
   TForm1& f = g.f;
   Seen s;
-  const std::vector<Control*> shown{f.Label1,   f.Lunite,  f.LSelec,   f.LBouts,   f.BitEffacer,
-                                    f.BitAucun, f.BitTout, f.commence, f.BitBtn6,  f.BitBtn7,
-                                    f.BitBtn8,  f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitEffacer2,
-                                    f.BitBtn5,  f.Label4,  f.BitBtn2,  f.BitBtn3,  f.BitBtn4,
-                                    f.Label3,   f.Label2,  f.BitBtn1,  f.Button5,  f.BitBtn12};
+  // Every label and button the layout gives words (not the bare figures of the fraction).
+  std::vector<Control*> shown;
+  for (const LayoutRow& row : mainLayout()) {
+    const std::string_view text = row.text;
+    const bool worded = std::any_of(text.begin(), text.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c));
+    });
+    if (worded && (row.kind == Kind::Label || row.kind == Kind::BitBtn || row.kind == Kind::Button))
+      shown.push_back(f.find<Control>(row.name));
+  }
   for (Control* c : shown) s.captions[c->Name()] = c->Caption();
   s.captions["ComboBox1"] = f.ComboBox1->Text();
   s.captions["Edit2"] = f.Edit2->Text();
@@ -240,8 +246,40 @@ TEST_F(LanguageTest, TheTeachersViewGoesThroughTheCatalogueToo) {
   EXPECT_EQ(w.Joueurs->Rows()[0][TClasse::ColRemarque].text, mark + "1 ligne abîmée");
 }
 
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+// The buttons the window shows together at this moment, taken from its layout: visible and
+// enabled on a shown panel, and not wholly beneath the entry or the end panel while that shows.
+std::vector<Button*> buttonsShown(const TForm1& f) {
+  const auto layout = mainLayout();
+  auto boxOf = [&](std::string_view name) {
+    for (const LayoutRow& row : layout)
+      if (name == row.name) return row.box;
+    return Rect{};
+  };
+  std::vector<Button*> shown;
+  for (const LayoutRow& row : layout) {
+    if (row.kind != Kind::BitBtn && row.kind != Kind::Button) continue;
+    auto* b = f.find<Button>(row.name);
+    if (!b || !b->Visible() || !b->Enabled()) continue;
+    bool showing = true;
+    if (row.parent)
+      showing = f.find<Control>(row.parent)->Visible();
+    else
+      for (const char* cover : {"Entree", "Fini"})
+        if (f.find<Control>(cover)->Visible() && within(row.box, boxOf(cover))) showing = false;
+    if (showing) shown.push_back(b);
+  }
+  return shown;
+}
+
 // The Alt letters of the shipped catalogues (and of the French): each button has one, found in
-// its caption, and no two buttons shown together share one (Alt takes either case).
+// its caption, and no two buttons shown together share one (Alt takes either case). The buttons
+// of each screen come from the layout, so that a new button is checked as soon as it is laid out.
 TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
   const std::string stand_in = std::getenv("FRACTIONS_LOCALEDIR");
   std::vector<std::string> codes{"fr"};
@@ -257,16 +295,10 @@ TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
     Language lang("fr_FR.UTF-8", code.c_str());
     ASSERT_TRUE(lang.set());
     EXPECT_EQ(uiLanguage(), code);
-    Game g;
-    TForm1& f = g.f;
-    const std::vector<std::vector<Button*>> together{
-        {f.BitBtn12, f.BitBtn1, f.Button5},
-        {f.BitBtn6, f.BitBtn7, f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitTout, f.BitAucun,
-         f.BitEffacer, f.BitEffacer2, f.BitBtn5, f.commence},
-        {f.BitBtn2, f.BitBtn3, f.BitBtn4, f.BitBtn6}};
-    for (const auto& group : together) {
+    // Each screen reached as a child reaches it: entry, learning, a level's run, its end.
+    auto check = [](const std::vector<Button*>& together) {
       std::map<char, std::string> taken;
-      for (Button* b : group) {
+      for (Button* b : together) {
         const char m = b->mnemonic;
         EXPECT_NE(m, 0) << b->Name() << " has no Alt letter";
         EXPECT_NE(b->Caption().find(m), std::string::npos)
@@ -275,7 +307,18 @@ TEST_F(LanguageTest, EachLanguageGivesEveryButtonAnAltLetterOfItsCaption) {
         EXPECT_TRUE(taken.emplace(key, b->Caption()).second)
             << b->Caption() << " and " << taken[key] << " share '" << m << "'";
       }
+    };
+    {
+      Game g;
+      check(buttonsShown(g.f));
+      g.f.BitBtn12->click();
+      check(buttonsShown(g.f));
     }
+    Game g;
+    g.startRun("Léa", 1);
+    check(buttonsShown(g.f));
+    g.runOut();
+    check(buttonsShown(g.f));
   }
   ::setenv("FRACTIONS_LOCALEDIR", stand_in.c_str(), 1);
 }

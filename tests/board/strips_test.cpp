@@ -498,3 +498,25 @@ TEST(StripBoardPixels, SelectionCutsAndErasures) {
 
 }  // namespace
 }  // namespace frac::boardtest
+
+namespace frac::boardtest {
+namespace {
+
+// A product is cached by its whole factor: 2 and 258 (or 3 and 259) agree in their low byte
+// and must still give different denominators.
+TEST(DenominatorTable, ProductsAreKeptByTheWholeFactor) {
+  DenominatorTable t;
+  const std::uint32_t six = t.intern(Integer(6));
+  struct Case {
+    int k;
+    long expected;
+  };
+  for (const Case& c : {Case{2, 12}, Case{258, 1548}, Case{3, 18}, Case{259, 1554}, Case{2, 12}}) {
+    const std::uint32_t id = t.times(six, c.k);
+    EXPECT_EQ(t.value(id), Integer(c.expected)) << "6 x " << c.k;
+  }
+  EXPECT_EQ(t.size(), 5u) << "6, 12, 1548, 18 and 1554, each once";
+}
+
+}  // namespace
+}  // namespace frac::boardtest

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "app/cut_sizes.h"
+
 namespace frac {
 namespace {
 
@@ -70,8 +72,8 @@ TEST(ExerciseTable, EveryDenominatorCanBeReachedWithTheCuts) {
   for (std::size_t p = 1; p < tableFractions.size(); ++p) {
     int d = tableFractions[p].denominateur;
     ASSERT_GE(d, 2) << p;
-    for (int cut : {2, 3, 5, 7, 11}) {
-      while (d % cut == 0) d /= cut;
+    for (const CutSize& cut : kCutSizes) {
+      while (d % cut.k == 0) d /= cut.k;
     }
     EXPECT_EQ(d, 1) << "position " << p;
   }

@@ -5,10 +5,13 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/layout.h"
 #include "support/gtk_program.h"
 
 namespace frac {
@@ -69,20 +72,53 @@ class ThreeStrips : public ::testing::Test {
   GtkProgram p;
 };
 
+// The working screen's tab order as its layout gives it, from "Bande unité" round to it again:
+// the controls a key can reach on the form and on its small panels (by the panel's place, then
+// their own), shown and enabled, the board in the strip count's place right after it.
+std::vector<std::string> workingTabOrder(const TForm1& f) {
+  const auto layout = mainLayout();
+  auto tabOf = [&](const char* name) {
+    for (const LayoutRow& row : layout)
+      if (std::string_view(row.name) == name) return row.tab;
+    return -1;
+  };
+  std::vector<std::pair<std::pair<int, int>, std::string>> order;
+  for (const LayoutRow& row : layout) {
+    const bool keyed = row.kind == Kind::BitBtn || row.kind == Kind::Button ||
+                       row.kind == Kind::Edit || row.kind == Kind::Memo ||
+                       row.kind == Kind::ComboBox || row.kind == Kind::ListBox;
+    const auto* c = f.find<Control>(row.name);
+    if (!keyed || row.tab < 0 || !c->Visible() || !c->Enabled()) continue;
+    if (row.parent && !f.find<Control>(row.parent)->Visible()) continue;
+    if (row.parent && tabOf(row.parent) < 0) continue;
+    if (row.parent && f.find<Control>(row.parent)->Parent() != &f) continue;
+    const auto place = row.parent ? std::pair{tabOf(row.parent), row.tab} : std::pair{row.tab, -1};
+    order.push_back({place, row.name});
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<std::string> names;
+  for (const auto& [place, name] : order) {
+    names.push_back(name);
+    if (name == "Eunite") names.push_back("FPanel1");
+  }
+  const auto from = std::find(names.begin(), names.end(), "BitBtn6");
+  std::rotate(names.begin(), from, names.end());
+  names.push_back("BitBtn6");
+  names.erase(names.begin());
+  return names;
+}
+
 TEST_F(ThreeStrips, TabReachesEveryCommandAndTheBoardAfterTheStripCount) {
   p.f.BitBtn6->SetFocus();
   p.settle();
   ASSERT_EQ(focusedControl(), p.f.BitBtn6);
   std::vector<std::string> visited;
-  for (int i = 0; i < 14; ++i) {
+  for (std::size_t i = 0; i < workingTabOrder(p.f).size(); ++i) {
     p.key(GDK_KEY_Tab);
     Control* c = focusedControl();
     visited.push_back(c ? c->Name() : "<none>");
   }
-  EXPECT_EQ(visited,
-            (std::vector<std::string>{"BitBtn7", "BitBtn8", "BitBtn9", "BitBtn10", "BitBtn11",
-                                      "BitEffacer", "Eunite", "FPanel1", "BitTout", "BitAucun",
-                                      "LiBilan", "EdEfface1", "BitEffacer2", "BitBtn6"}));
+  EXPECT_EQ(visited, workingTabOrder(p.f));
   // Back from "Tout" to the board, then Return on a button presses it.
   p.f.BitTout->SetFocus();
   p.key(GDK_KEY_Tab, GDK_SHIFT_MASK);
@@ -122,7 +158,7 @@ TEST(EntryScreenKeys, TabStaysOnWhatTheEntryPanelShows) {
   p.click(*p.f.BitBtn12);  // "Mode apprentissage": the panel goes
   p.f.BitBtn6->SetFocus();
   p.key(GDK_KEY_Tab);
-  EXPECT_EQ(focused(), p.f.BitBtn7);
+  EXPECT_EQ(focused(), p.f.cutButton(2));
 }
 
 // Nor do their Alt letters reach them: on the entry screen Alt+2 presses no hidden "Coupe en 2";
@@ -131,7 +167,7 @@ TEST(EntryScreenKeys, AltLettersPassByWhatTheEntryPanelCovers) {
   GtkProgram p;
   ASSERT_TRUE(p.waitFor([&] { return !p.backend.waitingForWidgets(); }));
   int clicks = 0;
-  g_signal_connect(p.backend.widgetOf(*p.f.BitBtn7), "clicked",
+  g_signal_connect(p.backend.widgetOf(*p.f.cutButton(2)), "clicked",
                    G_CALLBACK(+[](GtkButton*, gpointer n) { ++*static_cast<int*>(n); }), &clicks);
   p.f.Edit2->SetFocus();
   p.settle();
@@ -281,7 +317,7 @@ TEST_F(ThreeStrips, TheBoardReadsAsAListOfPieces) {
 
   // Cut in 7: the strip's object is left defunct, seven sevenths take its place, and the mark
   // goes to the seventh under its centre.
-  p.click(*p.f.BitBtn10);
+  p.click(*p.f.cutButton(7));
   p.f.Dpanel->SetFocus();
   p.settle();
   EXPECT_TRUE(hasState(strip2, ATK_STATE_DEFUNCT));

@@ -60,8 +60,9 @@ TEST(HiddenWorkArea, ThePanelTakesThePressesOverTheButtonsItCovers) {
   TForm1& f = p.f;
   int clicks = 0;
   const auto counted = +[](GtkButton*, gpointer n) { ++*static_cast<int*>(n); };
-  const std::initializer_list<Control*> covered{f.BitBtn6,  f.BitBtn7,  f.BitBtn8,    f.BitBtn9,
-                                                f.BitBtn10, f.BitBtn11, f.BitEffacer2};
+  const std::initializer_list<Control*> covered{f.BitBtn6,      f.cutButton(2), f.cutButton(3),
+                                                f.cutButton(5), f.cutButton(7), f.cutButton(11),
+                                                f.BitEffacer2};
   for (Control* c : covered) {
     GtkWidget* w = p.backend.widgetOf(*c);
     ASSERT_NE(w, nullptr) << c->Name();
@@ -75,14 +76,14 @@ TEST(HiddenWorkArea, ThePanelTakesThePressesOverTheButtonsItCovers) {
   EXPECT_EQ(f.st.nbShapes, 0);
   p.click(*f.BitBtn12);  // "Mode apprentissage"
   ASSERT_FALSE(f.Entree->Visible());
-  p.click(*f.BitBtn7);  // "Coupe en 2"
+  p.click(*f.cutButton(2));  // "Coupe en 2"
   EXPECT_EQ(clicks, 1);
 }
 
 TEST(HiddenWorkArea, AskingForAWidgetBuildsItAtOnce) {
   GtkProgram p;
   // Asked for before the loop got to it, a hidden control's widget is made there and then.
-  GtkWidget* w = p.backend.widgetOf(*p.f.BitBtn11);
+  GtkWidget* w = p.backend.widgetOf(*p.f.cutButton(11));
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(p.backend.waitingForWidgets());
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(w)))), "Coupe en 11");

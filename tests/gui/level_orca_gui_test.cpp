@@ -130,9 +130,9 @@ class ScreenReader {
   std::size_t from_ = 0;
 };
 
-// The key that cuts in k ("Coupe en 11" answers to its 1).
-guint cutKey(int k) {
-  return k == 11 ? GDK_KEY_1 : static_cast<guint>(GDK_KEY_0 + k);
+// The key that cuts in k, with Alt: the Alt letter of its button ("Coupe en 11" answers to its 1).
+guint cutKey(const TForm1& f, int k) {
+  return gdk_unicode_to_keyval(static_cast<guint32>(f.cutButton(k)->mnemonic));
 }
 
 TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
@@ -176,9 +176,9 @@ TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
     EXPECT_TRUE(orca.heard("bandes unité"));  // the board, by its name
     p.key(GDK_KEY_space);
     p.settle();
-    for (int k : {2, 3, 5, 7, 11}) {
-      if (n != k) continue;
-      p.key(cutKey(k), GDK_MOD1_MASK);
+    for (const CutSize& c : kCutSizes) {
+      if (n != c.k) continue;
+      p.key(cutKey(f, c.k), GDK_MOD1_MASK);
     }
     p.settle();
     p.key(GDK_KEY_v, GDK_MOD1_MASK);  // "Vérifier": the box is read, then closed

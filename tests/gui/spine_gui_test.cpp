@@ -91,7 +91,7 @@ TEST(MainWindow, EntryPanelCoversTheWorkingAreaAtStart) {
                       {535, 330 + kMenu},
                       {1150, 20 + kMenu}})
     EXPECT_EQ(s.at(x, y), kEntree) << "at " << x << ", " << y;
-  EXPECT_EQ(s.at(f.BitBtn7->Left() + 10, f.BitBtn7->Top() + 20 + kMenu), kShape2)
+  EXPECT_EQ(s.at(f.cutButton(2)->Left() + 10, f.cutButton(2)->Top() + 20 + kMenu), kShape2)
       << "\"Coupe en 2\" shows through the entry panel";
   EXPECT_EQ(s.at(f.BitBtn6->Left() + 140, f.BitBtn6->Top() + 5 + kMenu), kEntree)
       << "\"Bande unité\" shows through the entry panel";
@@ -113,7 +113,8 @@ TEST(MainWindow, EntryPanelCoversTheWorkingAreaAtStart) {
   // Presses on the greyed "Jouer", and where the buttons of the working area lie under the
   // panel, change nothing.
   // A cut or an erasure would write the summary's first line over the mark.
-  for (Button* b : {f.BitBtn1, f.BitBtn6, f.BitBtn7, f.BitBtn11, f.BitEffacer, f.BitEffacer2}) {
+  for (Button* b :
+       {f.BitBtn1, f.BitBtn6, f.cutButton(2), f.cutButton(11), f.BitEffacer, f.BitEffacer2}) {
     f.LiBilan->setLine(1, "mark");
     p.click(*b);
     EXPECT_EQ(f.LiBilan->Lines().at(1), "mark")

@@ -117,8 +117,8 @@ using testing::cutButton;
 // The cuts that make n pieces of one strip, one stage each; empty when there are none.
 std::vector<int> cutsFor(int n) {
   std::vector<int> cuts;
-  for (int k : {2, 3, 5, 7, 11})
-    for (; n > 1 && n % k == 0; n /= k) cuts.push_back(k);
+  for (const CutSize& c : kCutSizes)
+    for (; n > 1 && n % c.k == 0; n /= c.k) cuts.push_back(c.k);
   if (n != 1) cuts.clear();
   return cuts;
 }

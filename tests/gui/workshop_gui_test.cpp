@@ -118,7 +118,7 @@ TEST_F(OneStrip, CutInThreeAndOneThirdErased) {
   selected.save("workshop-strip-selected");
   expectPiece(selected, 30, 907, kSelected, kWhite, "the strip, selected");
 
-  p.click(*f.BitBtn8);  // "Coupe en 3"
+  p.click(*f.cutButton(3));  // "Coupe en 3"
   ASSERT_EQ(f.st.nbShapes, 4);
   Snapshot cut = p.snapshot();
   cut.save("workshop-cut-in-3");
@@ -180,7 +180,7 @@ TEST_P(OtherButtons, ToggleAPiece) {
   const int button = GetParam();
   pressPiece(30, 907, button);
   ASSERT_TRUE(f.pieces[1].selected);
-  p.click(*f.BitBtn7);  // "Coupe en 2": two lime halves
+  p.click(*f.cutButton(2));  // "Coupe en 2": two lime halves
   ASSERT_EQ(f.st.nbShapes, 3);
 
   pressPiece(484, 453, button);
@@ -250,7 +250,7 @@ TEST_F(OneStrip, ACutPieceTellsItsDenominatorOnHover) {
   EXPECT_FALSE(p.waitFor([] { return shownTooltip().has_value(); }, std::chrono::seconds(2)))
       << "a unit strip shows no tooltip";
   pressPiece(30, 907);
-  p.click(*f.BitBtn10);  // "Coupe en 7"
+  p.click(*f.cutButton(7));  // "Coupe en 7"
   ASSERT_EQ(f.st.nbShapes, 8);
   hover(kBoardX + 30 + 65, kBoardY + kTop + kHeight / 2);
   hover(kBoardX + 30 + 66, kBoardY + kTop + kHeight / 2);

@@ -42,10 +42,10 @@ inline void answerRight(GtkProgram& p) {
   p.pressOn(*f.Dpanel, strip.left + strip.width / 2, strip.top + strip.height / 2);
   int rest = n;
   bool first = true;
-  for (int k : {2, 3, 5, 7, 11}) {
-    for (; rest % k == 0; rest /= k) {
+  for (const CutSize& c : kCutSizes) {
+    for (; rest % c.k == 0; rest /= c.k) {
       if (!first) p.click(*f.BitTout);
-      p.click(*cutButton(f, k));
+      p.click(*cutButton(f, c.k));
       first = false;
     }
   }
