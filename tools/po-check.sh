@@ -39,6 +39,10 @@ for lang in $languages; do
     continue
   fi
   echo "$lang: $stats"
+  if grep -q '^#: ' "$po"; then
+    echo "$po: carries source references (make pot leaves them out): run make pot" >&2
+    status=1
+  fi
   if grep -qE 'fuzzy|untranslated' <<<"$stats"; then
     echo "$po: fuzzy or untranslated entries are not shipped" >&2
     status=1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes po/fractions.pot again from the texts marked in the code (every .cpp and .h of src/,
 # so that a file added or moved is never left out), the menu entries and the AppStream
-# metadata, then brings each catalogue po/*.po up to it (msgmerge: new texts untranslated,
-# changed ones fuzzy, for the translator to look at).
+# metadata, then brings each catalogue po/*.po up to it (msgmerge: new and changed texts
+# untranslated, for the translator to write; never a guess from a similar text, which reads as
+# done once its fuzzy mark goes). No source references: they only move with every edit.
 #   tools/update-pot.sh [OUTPUT]   OUTPUT: the template's path (po/fractions.pot by default);
 #                                  with OUTPUT the catalogues are left alone.
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$root"
 out="${1:-po/fractions.pot}"
 version=$(sed -n '1s/^fractions (\([^)]*\)).*/\1/p' packaging/changelog)
 common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --package-name=fractions
-  --package-version="$version" --msgid-bugs-address=fractions@localhost --no-wrap --force-po)
+  --package-version="$version" --msgid-bugs-address=fractions@localhost --no-wrap --force-po --no-location)
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -31,6 +32,7 @@ GETTEXTDATADIRS="$root/packaging" xgettext "${common[@]}" --join-existing \
 if [ $# -eq 0 ]; then
   for po in po/*.po; do
     [ -e "$po" ] || continue
-    msgmerge --quiet --update --backup=none --no-wrap "$po" "$out"
+    msgmerge --quiet --update --backup=none --no-wrap --no-location --no-fuzzy-matching \
+      "$po" "$out"
   done
 fi
