@@ -11,6 +11,7 @@
 #include "exercise/levels.h"
 #include "players/folder_service.h"
 #include "players/names.h"
+#include "players/results_line.h"
 #include "players/roster.h"
 
 namespace frac {
@@ -165,7 +166,7 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     r.player = *nom;
     r.niveauLu = st.niveauLu;
     r.niveau = st.niveau;
-    r.passed = st.points > 9;
+    r.passed = st.points >= kPassPoints;
     r.line = ligne;
     // On the local disk first; a failure there is said as a failed recording.
     std::future<PublishOutcome> outcome;
@@ -249,7 +250,7 @@ void TForm1::sauveResultat() {
   // so a later judgement of the same run (closing the window) tries again, silently unless
   // it fails otherwise.
   const std::int32_t played = st.niveau;
-  if (st.points > 9) st.niveau = st.niveau + 1;
+  if (st.points >= kPassPoints) st.niveau = st.niveau + 1;
   try {
     enregistrer(st.joueur, resultLine(today(), played, st.activite, st.points));
   } catch (const std::exception& e) {
@@ -262,7 +263,7 @@ void TForm1::sauveResultat() {
     }
     return;
   }
-  if (st.points > 9) {
+  if (st.points >= kPassPoints) {
     Label4->setCaption(std::string(_("Bravo !")) + "\r" +
                        formatText(_("Tu passes au niveau %d."), st.niveau));
   } else {

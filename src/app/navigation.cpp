@@ -2,6 +2,7 @@
 // menu commands.
 #include "app/form1.h"
 #include "components/i18n.h"
+#include "exercise/levels.h"
 
 namespace frac {
 
@@ -83,7 +84,7 @@ void TForm1::MenuItem5Click(Component*) {
 
 void TForm1::MenuItem7Click(Component*) {
   if (Entree->Visible() || !st.joueur) return;
-  if (st.niveau < 10) {
+  if (st.niveau < kLevelCount) {
     detruireTout();
     effacerSelec();
     BitBtn5->setEnabled(false);

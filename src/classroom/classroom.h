@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exercise/levels.h"
 #include "players/playerfile.h"
 #include "players/results_line.h"
 
@@ -61,8 +62,6 @@ struct PlayerRecord {
   bool stuck() const;
 };
 
-// The number of levels; a level line past it says every level is passed.
-inline constexpr std::int32_t kLevelCount = 10;
 // Runs at one level without a pass after which a child is marked as needing help.
 inline constexpr int kStuckRuns = 3;
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "exercise/levels.h"
 #include "players/playerfile.h"
 
 namespace frac {
 
 // The lowest and highest level a teacher may set.
-inline constexpr std::int32_t kFirstLevel = 1;
 
 // The file's bytes with its level line set to niveau; the heading lines are made when the file
 // is too short to hold them, and every results line is kept. null (the file is gone) throws:

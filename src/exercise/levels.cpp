@@ -10,7 +10,7 @@ namespace {
 
 // Levels 1 to 10. Both activities walk the same five ranges; at each range the activity-2
 // level gets the longer clock.
-constexpr std::array<LevelRow, 10> kLevels{{
+constexpr std::array<LevelRow, kLevelCount> kLevels{{
     {1, 2000, 1, 5, false, false},
     {1, 2500, 1, 20, false, false},
     {1, 3000, 1, 37, true, false},
@@ -26,14 +26,14 @@ constexpr std::array<LevelRow, 10> kLevels{{
 }  // namespace
 
 std::optional<LevelRow> levelRow(int niveau) {
-  if (niveau < 1 || niveau > static_cast<int>(kLevels.size())) return std::nullopt;
-  return kLevels[static_cast<std::size_t>(niveau - 1)];
+  if (niveau < kFirstLevel || niveau > kLevelCount) return std::nullopt;
+  return kLevels[static_cast<std::size_t>(niveau - kFirstLevel)];
 }
 
 int playedLevel(int niveau) {
-  // Passing level 10 stores 11; a level below 1 only comes from an edited player file and has
-  // no row of its own, so it is played as the first level.
-  return std::clamp(niveau, 1, static_cast<int>(kLevels.size()));
+  // Passing the last level stores the one after it; a level below the first only comes from an
+  // edited player file and has no row of its own, so it is played as the first level.
+  return std::clamp(niveau, kFirstLevel, kLevelCount);
 }
 
 std::string levelTitle(const std::string& joueur, int niveau) {

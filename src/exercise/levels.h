@@ -1,11 +1,15 @@
 #pragma once
-// The ten graded levels and the exercise table. Pure data and lookups.
+// The graded levels (kFirstLevel to kLevelCount) and the exercise table. Pure data and lookups.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace frac {
+
+// The levels a player goes through, from the first to the last.
+inline constexpr int kFirstLevel = 1;
+inline constexpr int kLevelCount = 10;
 
 struct LevelRow {
   int activite;  // 1 or 2
@@ -16,10 +20,11 @@ struct LevelRow {
   bool eraseTools;  // erase tools shown (activity 2)
 };
 
-// Row of a level 1 to 10, nothing otherwise.
+// Row of a level kFirstLevel to kLevelCount, nothing otherwise.
 std::optional<LevelRow> levelRow(int niveau);
 
-// The level actually played for a stored level: above 10 plays as 10, below 1 as 1.
+// The level actually played for a stored level: past the last plays as the last, below the
+// first as the first.
 int playedLevel(int niveau);
 
 // Window title for a player at a level: " Activités sur les fractions. Tu es Léa et tu joues
