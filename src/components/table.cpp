@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "components/application.h"
+#include "components/text.h"
 
 namespace frac {
 
@@ -25,13 +26,67 @@ int compareText(const std::string& a, const std::string& b) {
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+// Beside a title's text: the header button's border and focus line, and the sort arrow with
+// its spacing, which shows on whichever column the rows are sorted by. Beside a cell's text:
+// the cell's padding and the grid's.
+constexpr int kTitlePadding = 34;
+constexpr int kCellPadding = 12;
+// A column's widest text is among its longest by characters: only these few are measured, so
+// that a long history costs a count of characters per cell, not a layout.
+constexpr std::size_t kMeasuredTexts = 8;
+
 }  // namespace
 
 void Table::setRows(std::vector<TableRow> rows) {
   rows_ = std::move(rows);
-  for (TableRow& r : rows_) r.resize(columns_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    TableRow& r = rows_[i];
+    if (r.size() == columns_.size()) continue;
+#ifndef NDEBUG
+    g_warning("table %s: row %zu has %zu cells for %zu columns", Name().c_str(), i, r.size(),
+              columns_.size());
+#endif
+    r.resize(columns_.size());
+  }
   selected_.reset();
   notify(Change::Items);
+}
+
+int Table::columnWidth(std::size_t column) const {
+  if (column >= columns_.size()) return 0;
+  PangoContext* context = Owner() ? Owner()->app().backend().textContext() : nullptr;
+  return std::max(textsWidth(column),
+                  measureText(context, frac::Font{}, columns_[column].title).width + kTitlePadding);
+}
+
+int Table::textsWidth(std::size_t column) const {
+  if (column >= columns_.size()) return 0;
+  const TableColumn& c = columns_[column];
+  PangoContext* context = Owner() ? Owner()->app().backend().textContext() : nullptr;
+  if (column + 1 == columns_.size()) return c.width;
+  // The longest texts, longest first; equal ones measured once.
+  std::vector<std::pair<glong, const std::string*>> longest;
+  for (const TableRow& r : rows_) {
+    const std::string& text = r[column].text;
+    if (text.empty()) continue;
+    longest.emplace_back(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())), &text);
+  }
+  const std::size_t n = std::min(kMeasuredTexts, longest.size());
+  std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(n),
+                    longest.end(), [](const auto& a, const auto& b) {
+                      return a.first != b.first ? a.first > b.first : *a.second < *b.second;
+                    });
+  // A picture's text is shown beside it in smaller letters.
+  frac::Font textFont = Font();
+  if (c.picture) textFont.height = (textFont.height > 0 ? textFont.height : kDefaultHeight) * 5 / 6;
+  int widest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && *longest[i].second == *longest[i - 1].second) continue;
+    widest = std::max(widest, measureText(context, textFont, *longest[i].second).width);
+  }
+  if (widest == 0) return c.width;
+  const int needed = widest + kCellPadding + (c.picture ? c.width : 0);
+  return std::max(c.width, std::min(needed, std::max(c.width, Width() / 4)));
 }
 
 void Table::setSort(int column, bool ascending) {

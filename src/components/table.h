@@ -16,13 +16,15 @@
 namespace frac {
 
 enum class SortKind : std::uint8_t { Text, Number };
+enum class CellAlign : std::uint8_t { Left, Right };
 
 struct TableColumn {
   std::string title;
-  int width = 80;  // pixels, at least
+  int width = 80;  // pixels, at least; a picture cell's width
   SortKind sort = SortKind::Text;
-  // The cells of the column are pictures drawn by their draw function.
+  // The cells of the column are pictures drawn by their draw function, their text beside them.
   bool picture = false;
+  CellAlign align = CellAlign::Left;
 };
 
 struct TableCell {
@@ -41,11 +43,24 @@ class Table : public Control {
   const std::vector<TableColumn>& Columns() const { return columns_; }
   // Set once, before the table is shown.
   void setColumns(std::vector<TableColumn> columns) { columns_ = std::move(columns); }
+  // A row of empty cells, one per column, for the program to fill.
+  TableRow newRow() const { return TableRow(columns_.size()); }
+  // The width a column is shown at, in pixels: its width at least, wide enough for its title
+  // with the sort arrow, and for its widest text (the last column excepted, which takes what
+  // is left and cuts its long texts) up to a quarter of the table's width; a picture column
+  // for its picture and its text beside it. Measured in the backend's text context, the
+  // title's room estimated.
+  int columnWidth(std::size_t column) const;
+  // The same without the title: what the column's texts need. The GTK backend asks the title's
+  // room of its theme's header instead of estimating it.
+  int textsWidth(std::size_t column) const;
   // Height of a picture cell in pixels.
   int pictureHeight = 24;
 
   const std::vector<TableRow>& Rows() const { return rows_; }
-  // Replaces every row; the selection is cleared (OnSelect is not called).
+  // Replaces every row; the selection is cleared (OnSelect is not called). A row of another
+  // size than the columns is a fault of the program: it is padded with empty cells or cut, so
+  // that nothing reads past it, and said on standard error in a debug build.
   void setRows(std::vector<TableRow> rows);
 
   // The column the rows are sorted by (-1: the program's order) and its direction.

@@ -2,6 +2,7 @@
 // the pictures of picture cells.
 #include "components/table.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "components/application.h"
 #include "components/headless/headless_backend.h"
+#include "components/text.h"
 
 namespace frac {
 namespace {
@@ -122,6 +124,68 @@ TEST_F(TableTest, PictureCellsAreDrawnAtTheColumnsSize) {
     EXPECT_EQ(px(s, 0, 0), 0u);
     cairo_surface_destroy(s);
   }
+}
+
+// Rows of another size than the columns come from a fault of the program: each is brought to one
+// cell per column (its cells kept), so that sorting, drawing and showing never read past it,
+// and a debug build says so.
+TEST_F(TableTest, RowsOfTheWrongSizeAreBroughtToTheColumns) {
+  std::vector<std::string> said;
+  const guint handler = g_log_set_handler(
+      nullptr, G_LOG_LEVEL_WARNING,
+      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(message);
+      },
+      &said);
+  t->setRows({{{"court", 0, nullptr}},
+              {{"juste", 0, nullptr}, {"2", 2, nullptr}},
+              {{"long", 0, nullptr}, {"1", 1, nullptr}, {"de trop", 9, nullptr}},
+              {}});
+  g_log_remove_handler(nullptr, handler);
+  ASSERT_EQ(t->Rows().size(), 4u);
+  for (const TableRow& r : t->Rows()) EXPECT_EQ(r.size(), 2u);
+  EXPECT_EQ(t->Rows()[0][0].text, "court");
+  EXPECT_EQ(t->Rows()[2][1].text, "1");
+  t->setSort(1, true);
+  EXPECT_EQ(t->displayOrder(), (Order{0, 3, 2, 1}));
+  EXPECT_GT(t->columnWidth(1), 0);
+#ifdef NDEBUG
+  EXPECT_TRUE(said.empty());
+#else
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_EQ(said[0], "table T: row 0 has 1 cells for 2 columns");
+  EXPECT_EQ(said[2], "table T: row 3 has 0 cells for 2 columns");
+#endif
+}
+
+// A column is shown wide enough for its whole title and for its widest text, within a quarter
+// of the table's width; the last column takes what is left and is never widened by its texts.
+TEST_F(TableTest, ColumnsAreWideEnoughForTheirTitleAndTexts) {
+  Table* w = form.make<Table>("W", &form);
+  w->setBounds({0, 0, 800, 200});
+  const std::string longTitle = "Points au fil des niveaux, titre bien plus long";
+  w->setColumns({{"N", 50, SortKind::Number, false},
+                 {longTitle, 40, SortKind::Text, false},
+                 {"Nom", 60, SortKind::Text, false},
+                 {"Fin", 60, SortKind::Text, false}});
+  const std::string name = "Maximilien-Alexandre";
+  const std::string huge(300, 'W');
+  w->setRows({{{"1", 1, nullptr}, {"", 0, nullptr}, {"Lou", 0, nullptr}, {huge, 0, nullptr}},
+              {{"2", 2, nullptr}, {"", 0, nullptr}, {name, 0, nullptr}, {"", 0, nullptr}},
+              {{"3", 3, nullptr}, {"", 0, nullptr}, {huge, 0, nullptr}, {"", 0, nullptr}}});
+  auto measured = [](const std::string& s) { return measureText(Font{}, s).width; };
+  // Narrow texts and a short title keep the width the program gave.
+  EXPECT_EQ(w->columnWidth(0), 50);
+  EXPECT_GT(w->columnWidth(1), measured(longTitle) + 16);  // the title and the sort arrow
+  EXPECT_LE(w->columnWidth(1), measured(longTitle) + 48);
+  // The long name fits; the huge text is held to a quarter of the width.
+  const int nom = w->columnWidth(2);
+  EXPECT_EQ(nom, 200);
+  w->setRows({{{"1", 1, nullptr}, {"", 0, nullptr}, {name, 0, nullptr}, {huge, 0, nullptr}}});
+  EXPECT_GT(w->columnWidth(2), measured(name));
+  EXPECT_LT(w->columnWidth(2), 200);
+  EXPECT_EQ(w->columnWidth(3), 60);
+  EXPECT_EQ(w->columnWidth(9), 0);
 }
 
 }  // namespace

@@ -39,6 +39,16 @@ GdkPixbuf* pixbufOfSurface(cairo_surface_t* s) {
   return pb;
 }
 
+// What a column's header needs to show its whole title, asked of the header's button itself:
+// its theme's font and padding, and the room of the sort arrow, which the view keeps on every
+// sortable column whether sorted or not.
+int titleWidth(GtkTreeViewColumn* col) {
+  if (!col->button) return 0;
+  GtkRequisition r{};
+  gtk_widget_size_request(col->button, &r);
+  return r.width;
+}
+
 struct SortData {
   Table* table;
   int column;
@@ -75,7 +85,7 @@ class TablePeer : public Peer {
       const TableColumn& c = cols[i];
       GtkCellRenderer* r =
           c.picture ? gtk_cell_renderer_pixbuf_new() : gtk_cell_renderer_text_new();
-      if (c.sort == SortKind::Number && !c.picture) g_object_set(r, "xalign", 1.0, nullptr);
+      if (c.align == CellAlign::Right && !c.picture) g_object_set(r, "xalign", 1.0, nullptr);
       GtkTreeViewColumn* col = gtk_tree_view_column_new();
       gtk_tree_view_column_set_title(col, displayText(c.title).c_str());
       gtk_tree_view_column_pack_start(col, r, TRUE);
@@ -95,9 +105,9 @@ class TablePeer : public Peer {
         gtk_tree_view_column_add_attribute(col, text, "text", pictureText_[i]);
       }
       // Fixed widths and one row height: the view measures and draws only the rows on screen,
-      // whatever the number of rows.
+      // whatever the number of rows. The widths follow the rows (fill).
       gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
-      gtk_tree_view_column_set_fixed_width(col, c.width);
+      gtk_tree_view_column_set_fixed_width(col, t.columnWidth(i));
       gtk_tree_view_column_set_expand(col, i + 1 == cols.size());
       gtk_tree_view_column_set_resizable(col, TRUE);
       gtk_tree_view_column_set_sort_column_id(col, static_cast<gint>(i));
@@ -204,6 +214,11 @@ class TablePeer : public Peer {
         }
       }
       gtk_list_store_set(store_, &it, indexColumn_, static_cast<gint>(r), -1);
+    }
+    // Each column as wide as its texts and its title want.
+    for (std::size_t c = 0; c < t_.Columns().size(); ++c) {
+      GtkTreeViewColumn* col = gtk_tree_view_get_column(GTK_TREE_VIEW(view_), static_cast<gint>(c));
+      gtk_tree_view_column_set_fixed_width(col, std::max(t_.textsWidth(c), titleWidth(col)));
     }
     pushSort();
     pushSelection();
