@@ -3,8 +3,6 @@
 #include <glib.h>
 
 #include <array>
-#include <cstdio>
-#include <limits>
 
 #include "classroom/charts.h"
 #include "classroom/export.h"
@@ -17,43 +15,6 @@
 namespace frac {
 
 namespace {
-
-std::string frenchDate(const Date& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
-  return buf;
-}
-
-// Sort key of a date: later dates are larger.
-double dateKey(const Date& d) {
-  return d.year * 10000.0 + d.month * 100.0 + d.day;
-}
-
-TableCell numberCell(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
-  return {buf, v, nullptr};
-}
-
-// Sort key of an unknown figure: below every real one, negative levels included.
-constexpr double kNone = -std::numeric_limits<double>::infinity();
-
-// "3 essais": the count, then the words in the language's form for it.
-std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
-}
-
-// "8,7": one decimal (or digits), a French decimal comma.
-std::string frenchDecimal(double v, int digits = 1) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  std::string s = buf;
-  // TRANSLATORS: the decimal separator of the teacher's view ("8,7"): "," or ".".
-  const char* comma = C_("séparateur décimal", ",");
-  for (char& ch : s)
-    if (ch == '.' || ch == ',') ch = *comma;
-  return s;
-}
 
 using K = ClassLayoutRow::Kind;
 constexpr Font kTitle{kDefaultFamily, 18, FontStyle::Bold, clBlack};
@@ -112,75 +73,6 @@ std::string documentsFolder() {
   return g_get_home_dir();
 }
 
-std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c) {
-  std::vector<TableRow> rows;
-  rows.reserve(c->players.size());
-  for (std::size_t i = 0; i < c->players.size(); ++i) {
-    const PlayerRecord& p = c->players[i];
-    TableRow r(11);
-    r[TClasse::ColTemps] = {p.extraTime != 1.0 ? "× " + frenchDecimal(p.extraTime, 2) : "",
-                            p.extraTime, nullptr};
-    r[TClasse::ColNom] = {cellText(p.name), 0, nullptr};
-    r[TClasse::ColRemarque] = {cellText(remark(p, true)), 0, nullptr};
-    if (!p.error.empty()) {
-      for (int col :
-           {TClasse::ColNiveau, TClasse::ColAider, TClasse::ColJuges, TClasse::ColPasses,
-            TClasse::ColDate, TClasse::ColPoints, TClasse::ColMoyenne, TClasse::ColCourbe})
-        r[static_cast<std::size_t>(col)] = {"", kNone, nullptr};
-      rows.push_back(std::move(r));
-      continue;
-    }
-    r[TClasse::ColNiveau] = {levelWords(p, true), p.niveau ? double(*p.niveau) : kNone, nullptr};
-    const int runs = p.runsWithoutPass();
-    r[TClasse::ColAider] = {p.stuck() ? _("bloqué, ") + plural(runs, "essai", "essais") : "",
-                            p.stuck() ? double(runs) : 0, nullptr};
-    r[TClasse::ColJuges] = numberCell(p.judged());
-    r[TClasse::ColPasses] = numberCell(p.passed());
-    if (const HistoryFields* last = p.last()) {
-      r[TClasse::ColDate] = {frenchDate(last->date), dateKey(last->date), nullptr};
-      r[TClasse::ColPoints] = numberCell(last->points);
-      r[TClasse::ColMoyenne] = {frenchDecimal(p.meanPoints()), p.meanPoints(), nullptr};
-    } else {
-      r[TClasse::ColDate] = {"", kNone, nullptr};
-      r[TClasse::ColPoints] = {"", kNone, nullptr};
-      r[TClasse::ColMoyenne] = {"", kNone, nullptr};
-    }
-    // The chart sorts by the mean of the points, shown beside it; its text is what a screen
-    // reader says.
-    r[TClasse::ColCourbe] = {
-        plural(p.judged(), "résultat", "résultats"), p.meanPoints(),
-        [c, i](cairo_t* cr, int w, int h) { drawPointsStrip(cr, c->players[i], w, h); }};
-    rows.push_back(std::move(r));
-  }
-  return rows;
-}
-
-std::vector<TableRow> historyRows(const PlayerRecord& p) {
-  std::vector<TableRow> rows;
-  rows.reserve(p.lines.size());
-  double order = 0;
-  for (const HistoryLine& l : p.lines) {
-    TableRow r(5);
-    if (const auto& x = l.parsed) {
-      // The date sorts by day, then by the line's place in the file.
-      r[0] = {frenchDate(x->date), dateKey(x->date) + order / 1e6, nullptr};
-      r[1] = numberCell(x->niveau);
-      r[2] = numberCell(x->points);
-      r[3] = {x->passed() ? _("passe") : _("reste"), 0, nullptr};
-      r[4] = {cellText(activityShown(x->activite)), 0, nullptr};
-    } else {
-      r[0] = {"", kNone, nullptr};
-      r[1] = {"", kNone, nullptr};
-      r[2] = {"", kNone, nullptr};
-      r[3] = {"", 0, nullptr};
-      r[4] = {_("Ligne abîmée : ") + cellText(l.raw), 0, nullptr};
-    }
-    order += 1;
-    rows.push_back(std::move(r));
-  }
-  return rows;
-}
-
 TClasse::TClasse(Application& app, std::string dossier)
     : Form(app, "Classe"), dossier_(std::move(dossier)), classe_(std::make_shared<ClassRecord>()) {
   borderless = false;
@@ -237,24 +129,9 @@ TClasse::TClasse(Application& app, std::string dossier)
   for (Label* l : {Titre, Etat, Detail}) l->setAutoSize(false);
 
   Joueurs->pictureHeight = 22;
-  Joueurs->setColumns({{_("Joueur"), 120, SortKind::Text, false},
-                       {_("Niveau"), 55, SortKind::Number, false},
-                       {_("À aider"), 90, SortKind::Number, false},
-                       {_("Joués"), 45, SortKind::Number, false},
-                       {_("Réussis"), 55, SortKind::Number, false},
-                       {_("Dernier jour"), 85, SortKind::Number, false},
-                       {_("Points"), 50, SortKind::Number, false},
-                       {_("Moyenne"), 60, SortKind::Number, false},
-                       {_("Points au fil des niveaux"), 150, SortKind::Number, true},
-                       {_("Temps"), 55, SortKind::Number, false},
-                       {_("Remarque"), 150, SortKind::Text, false}});
+  Joueurs->setColumns(classTableColumns());
   Joueurs->OnSelect = [this](Component*) { showHistory(); };
-  // The activity last: its long text is the one to cut when the table is narrow.
-  Historique->setColumns({{_("Date"), 90, SortKind::Number, false},
-                          {_("Niveau"), 55, SortKind::Number, false},
-                          {_("Points"), 55, SortKind::Number, false},
-                          {_("Résultat"), 60, SortKind::Text, false},
-                          {_("Activité"), 170, SortKind::Text, false}});
+  Historique->setColumns(historyTableColumns());
   Graphique->setColor(kChartBackground);
   Graphique->OnPaint = [this](cairo_t* cr, const Rect&) {
     if (const PlayerRecord* p = selectedPlayer())
@@ -345,7 +222,7 @@ void TClasse::showHistory() {
                           ", " + plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
                           plural(p->passed(), "réussi", "réussis");
     if (p->judged() > 0)
-      caption += formatText(_(", moyenne %s points"), frenchDecimal(p->meanPoints()).c_str());
+      caption += formatText(_(", moyenne %s points"), shownDecimal(p->meanPoints()).c_str());
     if (p->stuck())
       caption += formatText(_(", à aider (%s sans réussir)"),
                             plural(p->runsWithoutPass(), "essai", "essais").c_str());
@@ -415,7 +292,7 @@ std::vector<const PlayerRecord*> TClasse::reportPlayers(const PlayerRecord* only
 
 void TClasse::ImprimerClick(Component*) {
   guarded(N_("L'impression"), [this] {
-    Report r{classe_.get(), reportPlayers(nullptr), frenchDate(dates->today())};
+    Report r{classe_.get(), reportPlayers(nullptr), shownDate(dates->today())};
     PrintJob job{
         _("Tableau de la classe"), r.pages(),
         [&r](cairo_t* cr, int page, double w, double h) { drawReportPage(cr, r, page, w, h); }};
@@ -436,7 +313,7 @@ void TClasse::PdfClick(Component*) {
     if (!choice) return;
     const bool one = chosen && choice->kind == 1;
     Report r{one ? nullptr : classe_.get(), reportPlayers(one ? chosen : nullptr),
-             frenchDate(dates->today())};
+             shownDate(dates->today())};
     saveExport(dossier_, choice->path, reportPdf(r));
     app().ShowMessage(formatText(_("Rapport enregistré : %s dans %s."),
                                  plural(r.pages(), "page", "pages").c_str(), choice->path.c_str()));
@@ -484,7 +361,7 @@ void TClasse::TempsClick(Component*) {
         formatText(_("Temps de %s à chaque niveau, multiplié par (1 : sans temps supplémentaire ; "
                      "1,33 : un tiers de plus ; au plus 3) :"),
                    cellText(name).c_str()),
-        frenchDecimal(p->extraTime, 2));
+        shownDecimal(p->extraTime, 2));
     if (!typed) return;
     const std::optional<double> factor = typedFactor(*typed);
     if (!factor) {
@@ -498,7 +375,7 @@ void TClasse::TempsClick(Component*) {
                 ? formatText(_("Retirer le temps supplémentaire de %s ?"), cellText(name).c_str())
                 : formatText(
                       _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
-                      cellText(name).c_str(), frenchDecimal(*factor, 2).c_str())))
+                      cellText(name).c_str(), shownDecimal(*factor, 2).c_str())))
       return;
     try {
       setExtraTime(dossier_, name, *factor);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classroom/classroom.h"
+#include "classroom/columns.h"
 #include "components/components.h"
 #include "components/table.h"
 
@@ -53,20 +54,8 @@ class TClasse : public Form {
   Table* Historique;
   Panel* Graphique;
 
-  // Column indices of Joueurs.
-  enum PlayerColumn {
-    ColNom,
-    ColNiveau,
-    ColAider,
-    ColJuges,
-    ColPasses,
-    ColDate,
-    ColPoints,
-    ColMoyenne,
-    ColCourbe,
-    ColTemps,
-    ColRemarque
-  };
+  // Column indices of Joueurs: TClasse::ColNom and the others of the class table's columns.
+  using enum ClassColumn;
 
   // Reads the folder again; the selected player stays selected if still there.
   void relire();
@@ -106,11 +95,6 @@ class TClasse : public Form {
   std::shared_ptr<const ClassRecord> classe_;
   Size designed_;  // the size the layout table is drawn for
 };
-
-// The rows of the players' table for a class, in the roster's order; the charts keep the class.
-std::vector<TableRow> playerRows(const std::shared_ptr<const ClassRecord>& c);
-// The rows of a player's history table: date, level, points, verdict, activity.
-std::vector<TableRow> historyRows(const PlayerRecord& p);
 
 // Where the save dialogs open: the user's documents folder, or home without one.
 std::string documentsFolder();

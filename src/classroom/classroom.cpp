@@ -223,21 +223,6 @@ ClassRecord loadClass(const std::string& dossier) {
   return c;
 }
 
-namespace {
-
-std::string decimalText(double v, char decimal) {
-  // Locale-free, one decimal: the export reads the same whatever the program's locale.
-  char buf[32];
-  auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, std::round(v * 10) / 10, std::chars_format::fixed, 1);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  for (char& ch : s)
-    if (ch == '.') ch = decimal;
-  return s;
-}
-
-}  // namespace
-
 std::string csvField(std::string_view text, char separator) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   std::string s = valid;
@@ -273,30 +258,6 @@ std::string classCsv(const ClassRecord& c, const CsvFormat& f) {
       }
       out += "\r\n";
     }
-  }
-  return out;
-}
-
-std::string playersCsv(const ClassRecord& c, const CsvFormat& f) {
-  const char k = f.separator;
-  std::string out = f.bom ? "\xEF\xBB\xBF" : "";
-  for (const char* h :
-       {"joueur", "niveau", "joues", "reussis", "dernier_jour", "points", "moyenne", "a_aider"})
-    out += std::string(h) + k;
-  out += "remarque\r\n";
-  for (const PlayerRecord& p : c.players) {
-    out += csvField(p.name, k) + k;
-    if (p.error.empty()) {
-      const HistoryFields* last = p.last();
-      out += csvField(levelWords(p), k) + k + std::to_string(p.judged()) + k +
-             std::to_string(p.passed()) + k + (last ? isoDate(last->date) : "") + k +
-             (last ? std::to_string(last->points) : "") + k +
-             (p.judged() ? decimalText(p.meanPoints(), f.decimal) : "") + k +
-             (p.stuck() ? "oui" : "") + k;
-    } else {
-      out += std::string(7, k);
-    }
-    out += csvField(remark(p), k) + "\r\n";
   }
   return out;
 }

@@ -4,9 +4,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "classroom/charts.h"
+#include "classroom/columns.h"
 #include "components/i18n.h"
 
 namespace frac {
@@ -16,9 +16,7 @@ namespace {
 constexpr double kMargin = 10;  // points, inside what the printer already leaves
 constexpr double kA4Width = 595.28, kA4Height = 841.89;
 
-// One line of text at (x, y) (its top), cut with "…" past width.
-void text(cairo_t* cr, double x, double y, const std::string& s, double size, bool bold = false,
-          double width = -1) {
+PangoLayout* newLayout(cairo_t* cr, const std::string& s, double size, bool bold) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, "Sans");
@@ -26,33 +24,44 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size, bo
   pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
+  pango_layout_set_text(layout, s.c_str(), -1);
+  return layout;
+}
+
+// One line of text at (x, y) (its top), cut with "…" past width.
+void text(cairo_t* cr, double x, double y, const std::string& s, double size, bool bold = false,
+          double width = -1) {
+  PangoLayout* layout = newLayout(cr, s, size, bold);
   if (width > 0) {
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
-  pango_layout_set_text(layout, s.c_str(), -1);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
 }
 
-std::string frenchDate(const Date& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
-  return buf;
+double textWidth(cairo_t* cr, const std::string& s, double size, bool bold) {
+  PangoLayout* layout = newLayout(cr, s, size, bold);
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-std::string decimal(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  std::string s = buf;
-  // printf's separator follows the locale's numbers; the report's follows its language.
-  const char sep = *C_("séparateur décimal", ",");
-  for (char& ch : s)
-    if (ch == '.' || ch == ',') ch = sep;
-  return s;
-}
+// The class pages' geometry: where the table starts, its rows' height and text size.
+struct ClassGrid {
+  double inner, top, rowH, size;
+  ClassGrid(double w, double h)
+      : inner(w - 2 * kMargin),
+        top(kMargin + 44),
+        rowH(std::min(20.0, (h - top - 2 * kMargin - 20) / (kClassRowsPerPage + 1))),
+        size(std::max(5.0, rowH * 0.45)) {}
+};
+
+// Room kept between a cell's text and the next column.
+constexpr double kCellGap = 4;
 
 void footer(cairo_t* cr, const Report& r, int page, double w, double h) {
   text(cr, kMargin, h - kMargin - 10,
@@ -69,62 +78,41 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
        formatText(_("Dossier %s : %lu joueurs"), c.dossier.c_str(),
                   static_cast<unsigned long>(c.players.size())),
        9, false, w - 2 * kMargin);
-  struct Column {
-    const char* title;
-    double width;  // share of the page's width
-  };
-  const Column cols[] = {{N_("Joueur"), 0.2},   {N_("Niveau"), 0.08},
-                         {N_("À aider"), 0.1},  {N_("Joués"), 0.07},
-                         {N_("Réussis"), 0.07}, {N_("Dernier jour"), 0.12},
-                         {N_("Moyenne"), 0.08}, {N_("Points au fil des niveaux"), 0.28}};
-  const double inner = w - 2 * kMargin;
-  const double top = kMargin + 44;
-  const double rowH = std::min(20.0, (h - top - 2 * kMargin - 20) / (kClassRowsPerPage + 1));
-  const double size = std::max(5.0, rowH * 0.45);
-  double x = kMargin;
-  for (const Column& col : cols) {
-    text(cr, x, top, _(col.title), size, true, col.width * inner - 4);
-    x += col.width * inner;
-  }
+  const ClassGrid g(w, h);
+  for (const PrintedTitle& t : classTitles(cr, w, h)) text(cr, t.x, g.top, t.text, t.size, true);
   const std::size_t first = static_cast<std::size_t>(page) * kClassRowsPerPage;
   const std::size_t end = std::min(c.players.size(), first + kClassRowsPerPage);
   for (std::size_t i = first; i < end; ++i) {
     const PlayerRecord& p = c.players[i];
-    const double y = top + rowH * static_cast<double>(i - first + 1);
+    const double y = g.top + g.rowH * static_cast<double>(i - first + 1);
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
     cairo_set_line_width(cr, 0.5);
     cairo_move_to(cr, kMargin, y);
     cairo_line_to(cr, w - kMargin, y);
     cairo_stroke(cr);
-    std::vector<std::string> cells;
-    if (!p.error.empty()) {
-      cells = {cellText(p.name), "", remark(p, true)};
-    } else {
-      const HistoryFields* last = p.last();
-      cells = {cellText(p.name),
-               levelWords(p, true),
-               p.stuck() ? _("oui") : "",
-               std::to_string(p.judged()),
-               std::to_string(p.passed()),
-               last ? frenchDate(last->date) : "",
-               p.judged() ? decimal(p.meanPoints()) : ""};
-    }
-    x = kMargin;
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      // A remark takes the rest of the row.
-      const double cw =
-          k + 1 == cells.size() && !p.error.empty() ? inner * 0.7 : cols[k].width * inner;
-      text(cr, x, y + 2, cells[k], size, false, cw - 4);
-      x += cols[k].width * inner;
-    }
-    if (p.error.empty()) {
-      cairo_save(cr);
-      cairo_translate(cr, x, y + 2);
-      const int cw = static_cast<int>(cols[7].width * inner), ch = static_cast<int>(rowH - 4);
-      cairo_rectangle(cr, 0, 0, cw, ch);
-      cairo_clip(cr);
-      if (ch > 0) drawPointsStrip(cr, p, cw, ch);
-      cairo_restore(cr);
+    double x = kMargin;
+    for (const ClassColumnRow& col : classColumns()) {
+      if (col.printedShare <= 0) continue;
+      const double cw = col.printedShare * g.inner;
+      if (!p.error.empty() && !col.unreadable) {
+        // An unreadable file: why, across the rest of the row.
+        text(cr, x, y + 2, classColumns()[ColRemarque].shown(p).text, g.size, false,
+             kMargin + g.inner - x - kCellGap);
+        break;
+      }
+      if (col.draw) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y + 2);
+        const int pw = static_cast<int>(cw), ph = static_cast<int>(g.rowH - 4);
+        cairo_rectangle(cr, 0, 0, pw, ph);
+        cairo_clip(cr);
+        if (ph > 0) col.draw(cr, p, pw, ph);
+        cairo_restore(cr);
+      } else {
+        text(cr, x, y + 2, col.printed ? col.printed(p) : col.shown(p).text, g.size, false,
+             cw - kCellGap);
+      }
+      x += cw;
     }
   }
 }
@@ -138,7 +126,7 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   std::string figures =
       niveau + " ; " + formatText(_("%d niveaux joués, %d réussis"), p.judged(), p.passed());
   if (p.judged() > 0)
-    figures += formatText(_(", moyenne %s points"), decimal(p.meanPoints()).c_str());
+    figures += formatText(_(", moyenne %s points"), shownDecimal(p.meanPoints()).c_str());
   text(cr, kMargin, kMargin + 26, figures, 11, false, inner);
   double y = kMargin + 44;
   if (p.stuck()) {
@@ -167,7 +155,7 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
     const HistoryLine& l = p.lines[i];
     if (l.parsed) {
       const HistoryFields& x = *l.parsed;
-      text(cr, kMargin, y, frenchDate(x.date), 9, false, 70);
+      text(cr, kMargin, y, shownDate(x.date), 9, false, 70);
       text(cr, kMargin + 75, y, formatText(_("niveau %d"), x.niveau), 9, false, 60);
       text(cr, kMargin + 140, y, formatText(_("%d points"), x.points), 9, false, 60);
       text(cr, kMargin + 205, y, x.passed() ? C_("résultat d'un niveau", "réussi") : _("à refaire"),
@@ -186,6 +174,34 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 }  // namespace
+
+std::vector<PrintedTitle> classTitles(cairo_t* cr, double width, double height) {
+  const ClassGrid g(width, height);
+  std::vector<PrintedTitle> titles;
+  double x = kMargin;
+  for (const ClassColumnRow& col : classColumns()) {
+    if (col.printedShare <= 0) continue;
+    titles.push_back({_(col.title), x, col.printedShare * g.inner - kCellGap, g.size});
+    x += col.printedShare * g.inner;
+  }
+  // One size for every title, the rows' own unless a title would not fit its column whole: a
+  // language's longer words make the line of titles smaller rather than cut.
+  double size = g.size;
+  for (const PrintedTitle& t : titles) {
+    const double tw = textWidth(cr, t.text, size, true);
+    if (tw > t.width) size *= t.width / tw;
+  }
+  // Letters do not shrink quite in proportion (hinting): a step smaller until each fits.
+  for (int step = 0; step < 20; ++step) {
+    bool fits = true;
+    for (const PrintedTitle& t : titles)
+      fits = fits && textWidth(cr, t.text, size, true) <= t.width;
+    if (fits) break;
+    size *= 0.97;
+  }
+  for (PrintedTitle& t : titles) t.size = size;
+  return titles;
+}
 
 int Report::classPages() const {
   if (!classe) return 0;

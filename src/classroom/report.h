@@ -25,6 +25,16 @@ struct Report {
 // Page page (from 0) of the report on (0, 0, width, height), in points.
 void drawReportPage(cairo_t* cr, const Report& r, int page, double width, double height);
 
+// A column title of the class pages as printed: its text, where it starts and the width it has
+// (points), and its letters' size: the rows' size, or smaller where a language's titles would
+// not fit their columns whole, one size for all of them. In the order of the class table's
+// columns, those with a share of the page.
+struct PrintedTitle {
+  std::string text;
+  double x, width, size;
+};
+std::vector<PrintedTitle> classTitles(cairo_t* cr, double width, double height);
+
 // The report as a PDF document of A4 pages (the file's bytes).
 std::string reportPdf(const Report& r);
 
