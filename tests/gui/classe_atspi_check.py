@@ -4,7 +4,8 @@
 Starts `fractions --classe` (first argument) with the accessibility modules on a copy of the
 fixture class folder (second argument), reads the window's name, the buttons, the players'
 table cell by cell, then selects a row through the table's own interface and reads the
-history caption that follows. Needs an X display and a D-Bus session (tools/with-xvfb.sh gives
+history caption that follows. The players' table's columns are those the program's table of
+them gives, in its order, as the third argument (classe_columns) prints them. Needs an X display and a D-Bus session (tools/with-xvfb.sh gives
 both); exits 77 without them.
 """
 import os
@@ -23,20 +24,23 @@ from atspi_support import application, check, report, stop, text_of, wait_for, w
 
 
 def main():
-    program, fixture = sys.argv[1], sys.argv[2]
+    program, fixture, columns_program = sys.argv[1], sys.argv[2], sys.argv[3]
+    columns = subprocess.run([columns_program], check=True, capture_output=True,
+                             text=True).stdout.splitlines()
+    check(len(columns) > 1, "the program lists no columns: %r" % columns)
     with tempfile.TemporaryDirectory() as work:
         dossier = os.path.join(work, "classe")
         shutil.copytree(fixture, dossier, symlinks=True)
         env = dict(os.environ, GTK_MODULES="gail:atk-bridge")
         proc = subprocess.Popen([program, "--classe", "--dossier", dossier], cwd=work, env=env)
         try:
-            run(proc, dossier + "/")
+            run(proc, dossier + "/", columns)
         finally:
             stop(proc)
     report("accessible: window, buttons, every cell of the players' table, selection")
 
 
-def run(proc, dossier):
+def run(proc, dossier, columns):
     app = wait_for(lambda: application(proc.pid), "the program on the accessibility bus")
     frame = wait_for(
         lambda: next((c for c in app if c.getRole() == pyatspi.ROLE_FRAME
@@ -63,9 +67,7 @@ def run(proc, dossier):
     table = players.queryTable()
     check(table.nRows == 5, "players' table has %d rows" % table.nRows)
     headers = [table.getColumnDescription(c) for c in range(table.nColumns)]
-    for title in ["Joueur", "Niveau", "À aider", "Joués", "Réussis", "Dernier jour", "Points",
-                  "Moyenne", "Points au fil des niveaux", "Remarque"]:
-        check(title in headers, "no column %r (found %s)" % (title, headers))
+    check(headers == columns, "columns %s, want %s" % (headers, columns))
 
     def cell_text(cell):
         # A column of two renderers (the chart and its words) is a cell holding two cells.

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "classroom/charts.h"
 #include "classroom/class_window.h"
 #include "classroom/fixture.h"
+#include "components/i18n.h"
 #include "support/gtk_program.h"
 
 namespace frac {
@@ -356,6 +360,62 @@ TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
   EXPECT_TRUE(std::filesystem::exists(to));
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y}));
   before = folderState(fx.dossier());  // the one change asked for
+}
+
+// Every column title whole in the real window, with the sort arrow beside it, in French and in
+// each shipped language: the columns are measured from the titles of the language in use.
+TEST_F(ClassOnScreen, ColumnTitlesWholeInEveryShippedLanguage) {
+  if (!std::getenv("LOCPATH")) GTEST_SKIP() << "run through ctest: LOCPATH is not set";
+  struct Language {
+    const char* code;
+    const char* locale;
+  };
+  const Language locales[] = {{"fr", "fr_FR.UTF-8"}, {"de", "de_DE.UTF-8"}, {"en", "en_GB.UTF-8"},
+                              {"es", "es_ES.UTF-8"}, {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"}};
+  std::istringstream shipped(std::string("fr ") + FRAC_LINGUAS);
+  for (std::string code; shipped >> code;) {
+    SCOPED_TRACE(code);
+    const Language* l = nullptr;
+    for (const Language& x : locales)
+      if (code == x.code) l = &x;
+    ASSERT_NE(l, nullptr) << "no test locale for the shipped language " << code;
+    ::setenv("LC_ALL", l->locale, 1);
+    ::setenv("LANGUAGE", l->code, 1);
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << l->locale;
+    initTranslations();
+    w = std::make_unique<TClasse>(app, fx.dossier());
+    w->Show();
+    ASSERT_TRUE(waitFor([&] {
+      GtkWidget* win = window();
+      return win && win->window && gdk_window_is_viewable(win->window);
+    }));
+    w->Joueurs->selectFromUser(1);
+    settle();
+    // Whichever column the rows are sorted by, its arrow beside it: every title whole.
+    for (Table* t : {w->Joueurs, w->Historique}) {
+      EXPECT_FALSE(t->Rows().empty()) << t->Name();
+      for (std::size_t sorted = 0; sorted < t->Columns().size(); ++sorted) {
+        if (sorted == 1)
+          pressTitle(*t, 1);  // as the user sorts, through the widget
+        else
+          t->clickTitle(static_cast<int>(sorted));
+        settle();
+        ASSERT_EQ(t->SortColumn(), static_cast<int>(sorted));
+        for (std::size_t i = 0; i < t->Columns().size(); ++i) {
+          GtkTreeViewColumn* col = gtk_tree_view_get_column(view(*t), static_cast<gint>(i));
+          EXPECT_EQ(gtk_tree_view_column_get_sort_indicator(col), i == sorted);
+          GtkRequisition need{};
+          gtk_widget_size_request(col->button, &need);
+          EXPECT_LE(need.width, gtk_tree_view_column_get_width(col))
+              << t->Name() << ": " << t->Columns()[i].title << ", sorted by " << sorted;
+        }
+      }
+    }
+    snapshot().save("classe-" + code + ".png");
+  }
+  for (const char* v : {"LC_ALL", "LANGUAGE"}) ::unsetenv(v);
+  std::setlocale(LC_ALL, "C");
+  initTranslations();
 }
 
 // "Imprimer…" through GTK's printing, sent to a PDF file: a page for the class and one per
