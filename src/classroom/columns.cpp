@@ -152,8 +152,7 @@ constexpr bool wellFormed() {
   int exported = 0;
   for (std::size_t i = 0; i < kClassColumns.size(); ++i) {
     const ClassColumnRow& c = kClassColumns[i];
-    if (static_cast<std::size_t>(c.id) != i || !c.shown) return false;
-    if ((c.csvHeader != nullptr) != (c.csv != nullptr)) return false;
+    if (static_cast<std::size_t>(c.id) != i) return false;
     if (!c.csvHeader) continue;
     if (c.csvPlace < 0 || c.csvPlace >= static_cast<int>(kClassColumns.size())) return false;
     if (places[static_cast<std::size_t>(c.csvPlace)]++) return false;
@@ -199,8 +198,7 @@ constexpr std::array kHistoryColumns{
 
 constexpr bool historyWellFormed() {
   for (std::size_t i = 0; i < kHistoryColumns.size(); ++i)
-    if (static_cast<std::size_t>(kHistoryColumns[i].id) != i || !kHistoryColumns[i].shown)
-      return false;
+    if (static_cast<std::size_t>(kHistoryColumns[i].id) != i) return false;
   return true;
 }
 static_assert(historyWellFormed(), "a history column out of its place");

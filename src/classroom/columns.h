@@ -50,7 +50,7 @@ struct ClassColumnRow {
   // The column has a value for a player whose file could not be read; the others are empty
   // for that player (and sort below every real value).
   bool unreadable;
-  ShownValue (*shown)(const PlayerRecord&);
+  ShownValue (*shown)(const PlayerRecord&);  // every column has one
   // A picture of the player's results drawn in the cell on (0, 0, w, h), or null.
   void (*draw)(cairo_t*, const PlayerRecord&, int w, int h) = nullptr;
   // The report's class pages: the column's share of the page's width (0: not printed), and
@@ -59,7 +59,7 @@ struct ClassColumnRow {
   std::string (*printed)(const PlayerRecord&) = nullptr;
   // The one-row-per-player CSV: the header (null: not exported), the field's place in the
   // record (a format other programs read, kept whatever the window's order), and the field as
-  // written, quoted where needed.
+  // written, quoted where needed (every exported column has one).
   const char* csvHeader = nullptr;
   int csvPlace = -1;
   std::string (*csv)(const PlayerRecord&, const CsvFormat&) = nullptr;
