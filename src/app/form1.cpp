@@ -3,12 +3,17 @@
 #include "app/form2.h"
 #include "app/layout.h"
 #include "app/logo.h"
+#include "board/pieces.h"
 #include "components/i18n.h"
 #include "players/folder_service.h"
 
 namespace frac {
 
-TForm1::TForm1(Application& app, Environment env) : Form(app, "Form1"), env_(std::move(env)) {
+TForm1::TForm1(Application& app, Environment env)
+    : Form(app, "Form1"),
+      pieceStore_(std::make_unique<PieceStore>()),
+      pieces(*pieceStore_),
+      env_(std::move(env)) {
   readAloud_ = env_.readAloud;
   setBounds({0, 0, 1167, 688});
   setCaption(_("Titre"));

@@ -3,6 +3,8 @@
 // operation. The operations are defined beside it, one file per subsystem (form1_board.cpp
 // defines decouperShapes, form1_players.cpp sauveResultat, ...), each calling that subsystem's
 // core (board/, exercise/, players/), which knows nothing of this window.
+#include <cairo.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,16 +15,17 @@
 
 #include "app/cut_sizes.h"
 #include "app/state.h"
-#include "board/pieces.h"
 #include "components/application.h"
 #include "components/components.h"
 #include "components/speech.h"
-#include "players/playerfile.h"
+#include "players/dates.h"
 
 namespace frac {
 
 class TForm2;
 class FolderService;
+class PieceStore;
+struct DirectoryListing;
 
 // Where the program keeps its data, and today's date: the program's own, or a test's.
 struct Environment {
@@ -49,7 +52,13 @@ class TForm1 : public Form {
   ~TForm1() override;
 
   ProgramState st;
-  PieceStore pieces;
+
+ private:
+  // The board's pieces, owned here, declared before the reference that names them.
+  std::unique_ptr<PieceStore> pieceStore_;
+
+ public:
+  PieceStore& pieces;
   TForm2* Form2 = nullptr;
 
   // ---- Components of the layout

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "components/i18n.h"
 #include "exercise/levels.h"
+#include "players/playerfile.h"
 
 namespace frac {
 

@@ -12,13 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "players/dates.h"
 #include "players/lockedfile.h"
 #include "players/system_errors.h"
 
 namespace frac {
-
-// The data folder of the players' files when none is given: beside where the program starts.
-inline constexpr char kDefaultDossier[] = "./Eleves/KOBA1/";
 
 // Largest player file that is read or rewritten; a larger one is refused and left untouched.
 inline constexpr std::size_t kMaxPlayerFileBytes = kMaxFileBytes;
@@ -93,23 +91,6 @@ void movePlayerFile(const std::string& dossier, const std::string& name, const s
 // be read is refused (IoError with an empty path) rather than have that line replaced.
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
                             bool passed, std::string_view line);
-
-struct Date {
-  int day;    // 1..31
-  int month;  // 1..12
-  int year;   // e.g. 2011
-};
-
-// Today's local date; tests set their own.
-class DateSource {
- public:
-  virtual ~DateSource() = default;
-  virtual Date today() const = 0;
-};
-class SystemDate : public DateSource {
- public:
-  Date today() const override;
-};
 
 // "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s)." Activity 1 gives that text,
 // any other activity " - Isoler une fraction inférieure à l'unité : ". The year is written

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/layout.h"
+#include "board/pieces.h"
 #include "support/gtk_program.h"
 
 namespace frac {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/pieces.h"
 #include "support/gtk_program.h"
 
 namespace frac {

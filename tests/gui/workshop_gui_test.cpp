@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/pieces.h"
 #include "support/gtk_program.h"
 
 namespace frac {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "board/pieces.h"
 
 namespace frac::testing {
 
