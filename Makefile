@@ -76,7 +76,9 @@ bench: test-deps
 	  echo "== $$(basename "$$b")"; "$$b" || exit 1; done; \
 	  echo "== start-up against a bare GTK+ 2 window"; "$$0/tools/startup.sh"; \
 	  echo "== the class view: a school against an empty folder"; \
-	  "$$0/tools/class_startup.sh"' "$(ROOT)"
+	  "$$0/tools/class_startup.sh" || exit 1; \
+	  echo "== a class recording in the same second: 16 and 28 windows on 4 sshfs mounts"; \
+	  "$$0/build-bench/bench/class_recording_probe"' "$(ROOT)"
 	@echo "== file-system operations of a child's actions" && \
 	  "$(ROOT)/tools/fileops.sh" "$(ROOT)/build-bench/bench/fileops_probe"
 

@@ -6,7 +6,9 @@
 #
 #   two_mounts.sh start sshfs|smb WORK   serves WORK/served and mounts it twice; prints the two
 #                                        folders (as seen through each mount), one a line
-#   two_mounts.sh stop WORK              unmounts both and stops the server
+#   two_mounts.sh start sshfs WORK N     the same with N mounts (2 to 26: a, b, c, ...), as N
+#                                        machines, all served by one sshd
+#   two_mounts.sh stop WORK              unmounts them and stops the server
 #   two_mounts.sh freeze WORK a|b        sshfs: stalls that one mount (its sshd processes
 #                                        stopped), as a server that no longer answers; every
 #                                        call on it blocks, nothing fails
@@ -16,6 +18,8 @@
 #   two_mounts.sh restart WORK           sshfs: the server started again with the same
 #                                        configuration if it is not running, and each mount
 #                                        that is not there made again (a before b, as start)
+#
+# freeze and thaw take any mount's letter where there are more than two.
 #
 # Exits 77 with the reason on standard error where it cannot be done here (no FUSE, a client
 # or server missing), so that a test using it reports itself skipped.
@@ -28,6 +32,11 @@ skip() {
 
 freePort() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# The mounts' letters, one a word: a and b unless start was asked for more.
+mountsOf() {
+  if [ -f "$1/run/mounts" ]; then cat "$1/run/mounts"; else echo a b; fi
 }
 
 # Waits until PATH is a mount point (the FUSE client answers), at most 10 s.
@@ -94,8 +103,8 @@ sessionOf() {
       session=""
   fi
   if [ -z "$session" ]; then
-    local rank=1
-    [ "$m" = b ] && rank=2
+    local rank
+    rank=$(($(printf '%d' "'$m") - 96))
     session=$(ps --ppid "$listener" -o pid= --sort=start_time,pid | sed -n "${rank}p" | tr -dc 0-9)
   fi
   [ -n "$session" ] || return 1
@@ -137,11 +146,11 @@ thaw() {
 stopAll() {
   local work=$1
   # A stopped sshd would hold the unmount and ignore its end.
-  for m in a b; do
-    if [ -f "$work/run/frozen-$m" ]; then thaw "$work" $m; fi
+  local m
+  for m in $(mountsOf "$work"); do
+    if [ -f "$work/run/frozen-$m" ]; then thaw "$work" "$m"; fi
   done
-  unmount "$work/a"
-  unmount "$work/b"
+  for m in $(mountsOf "$work"); do unmount "$work/$m"; done
   for pidfile in "$work"/run/{sshd,smbd,netns}.pid; do
     [ -f "$pidfile" ] || continue
     local pid
@@ -214,8 +223,8 @@ StrictModes no
 Subsystem sftp internal-sftp
 EOF
   startSshd "$work"
-  for m in a b; do
-    mountSshfs "$work" $m || {
+  for m in $(mountsOf "$work"); do
+    mountSshfs "$work" "$m" || {
       stopAll "$work"
       echo "two_mounts: sshfs could not mount (see $work/log)" >&2
       exit 1
@@ -240,7 +249,7 @@ killServer() {
   pids=$(treeOf "$listener")
   # shellcheck disable=SC2086 # one pid a word
   kill -9 $pids 2>/dev/null || true
-  rm -f "$work"/run/frozen-{a,b} "$work"/run/session-{a,b}
+  rm -f "$work"/run/frozen-* "$work"/run/session-*
   for _ in $(seq 50); do
     listenerOf "$work" >/dev/null || return 0
     sleep 0.1
@@ -258,12 +267,12 @@ restartServer() {
     exit 2
   }
   listenerOf "$work" >/dev/null || startSshd "$work"
-  for m in a b; do
+  for m in $(mountsOf "$work"); do
     mountpoint -q "$work/$m" 2>/dev/null && continue
     if grep -q " $work/$m " /proc/self/mounts; then
       fusermount3 -uz "$work/$m" 2>/dev/null || fusermount -uz "$work/$m" 2>/dev/null || true
     fi
-    mountSshfs "$work" $m || {
+    mountSshfs "$work" "$m" || {
       echo "two_mounts: mount $m could not be made again (see $work/log)" >&2
       exit 1
     }
@@ -353,11 +362,24 @@ EOF
 
 case "${1:-}" in
   start)
-    kind=$2 work=$3
+    kind=$2 work=$3 count=${4:-2}
+    case "$count" in
+      [2-9] | 1[0-9] | 2[0-6]) ;;
+      *)
+        echo "two_mounts: from 2 to 26 mounts, not $count" >&2
+        exit 2
+        ;;
+    esac
+    [ "$kind" = sshfs ] || [ "$count" = 2 ] || {
+      echo "two_mounts: more than two mounts on sshfs only" >&2
+      exit 2
+    }
     [ -c /dev/fuse ] || skip "no FUSE device (/dev/fuse): user-space mounts are impossible here"
     command -v fusermount3 >/dev/null || command -v fusermount >/dev/null ||
       skip "fusermount is not installed (fuse3)"
-    mkdir -p "$work"/{served,a,b,run,log}
+    mkdir -p "$work"/{served,run,log}
+    echo {a..z} | cut -d' ' -f1-"$count" >"$work/run/mounts"
+    for m in $(mountsOf "$work"); do mkdir -p "$work/$m"; done
     chmod 777 "$work/served"
     rm -f "$work/folders"
     case "$kind" in
@@ -374,10 +396,10 @@ case "${1:-}" in
     stopAll "$2"
     ;;
   freeze | thaw)
-    case "${3:-}" in
-      a | b) "$1" "$2" "$3" ;;
+    case " $(mountsOf "$2") " in
+      *" ${3:-?} "*) "$1" "$2" "$3" ;;
       *)
-        echo "two_mounts: which mount, a or b?" >&2
+        echo "two_mounts: which mount, $(mountsOf "$2" | sed 's/ /, /g')?" >&2
         exit 2
         ;;
     esac
@@ -389,7 +411,7 @@ case "${1:-}" in
     restartServer "$2"
     ;;
   *)
-    echo "usage: two_mounts.sh start sshfs|smb WORK | stop WORK | freeze|thaw WORK a|b |" \
+    echo "usage: two_mounts.sh start sshfs|smb WORK [N] | stop WORK | freeze|thaw WORK a|b |" \
       "killserver|restart WORK" >&2
     exit 2
     ;;
