@@ -882,10 +882,14 @@ int coordinate(int argc, char** argv) {
             .c_str());
     const int started = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     if (started != 0) {
-      std::printf("skipped: %d sshfs mounts could not be made here (%s)\n", kMounts,
-                  started == 77 ? "the reason is above" : ("see " + work.dir + "/log").c_str());
+      // The reason: two_mounts.sh's own line above, or the clients' and server's logs.
+      std::printf("skipped: %d sshfs mounts could not be made here\n", kMounts);
+      std::error_code ec;
+      for (const auto& log : std::filesystem::directory_iterator(work.dir + "/log", ec))
+        std::printf("%s:\n%s", log.path().filename().c_str(),
+                    tailOf(log.path().string(), 600).c_str());
       (void)std::system((work.twoMounts("stop") + " 2>/dev/null").c_str());
-      if (started == 77) std::filesystem::remove_all(work.dir);
+      std::filesystem::remove_all(work.dir, ec);
       return 0;
     }
     std::ifstream in(printed);
