@@ -17,6 +17,8 @@ TForm1::TForm1(Application& app, Environment env)
   readAloud_ = env_.readAloud;
   setBounds({0, 0, 1167, 688});
   setCaption(_("Titre"));
+  // What a screen reader says first of the window: the program, not the caption's placeholder.
+  setAccessibleName(_("Fractions en bandes"));
   setColor(0xFFAEF9);
   borderless = true;
   centred = true;
@@ -56,16 +58,25 @@ TForm1::TForm1(Application& app, Environment env)
   MenuItem9 = item("MenuItem9", _("Fond plein écran"), MenuItem8, &TForm1::MenuItem9Click);
   MenuItem10 = item("MenuItem10", _("Déplaçable"), MenuItem8, &TForm1::MenuItem10Click);
   MenuVoix = item("MenuVoix", _("Lecture à voix haute"), MenuItem3, &TForm1::MenuVoixClick);
+  MenuVoix->setCheckable(true);
+  MenuVoix->setChecked(readAloud_);
+  MenuVoix->setShortcut(kReadAloudKey);
   MenuItem4 = item("MenuItem4", _("Quitter"), MenuItem3, &TForm1::MenuItem4Click);
   MenuItem1 = item("MenuItem1", _("Information"), nullptr, &TForm1::MenuItem1Click);
   MenuItem2 = item("MenuItem2", _("A propos ..."), MenuItem1, &TForm1::MenuItem2Click);
 
-  // F8 turns read-aloud mode on and off, as its menu entry does.
+  // F8 turns read-aloud mode on and off, as its menu entry does; F9 says what the board holds.
   OnKeyDown = [this](Component*, const std::string& key, bool& handled) {
-    if (key != "F8") return;
-    setReadAloud(!readAloud_);
+    if (key == kReadAloudKey)
+      setReadAloud(!readAloud_);
+    else if (key == kBoardWordsKey)
+      tellBoard();
+    else
+      return;
     handled = true;
   };
+  // A message box is read aloud as it opens, with its reason.
+  app.OnMessage = [this](const std::string& text) { speak(text); };
   OnCreate = [this](Component* s) { FormCreate(s); };
   OnClose = [this](Component* s, CloseAction& a) { FormClose(s, a); };
   // Ending from the error box records the level in progress as closing the window does.
@@ -77,6 +88,8 @@ TForm1::TForm1(Application& app, Environment env)
 
 TForm1::~TForm1() {
   app().OnEnding = nullptr;
+  app().OnMessage = nullptr;
+  if (speechCheck_ != 0) app().clock().stop(speechCheck_);
   if (rosterPoll_ != 0) app().clock().stop(rosterPoll_);
   // The board panel is a run-time component; drop the pieces with it.
   pieces.clear();

@@ -226,6 +226,17 @@ class TForm1 : public Form {
   bool readAloud() const { return readAloud_; }
   void setReadAloud(bool on);
   void MenuVoixClick(Component* sender);
+  // The keys of read-aloud mode and of the board's words (GDK key names).
+  static constexpr const char* kReadAloudKey = "F8";
+  static constexpr const char* kBoardWordsKey = "F9";
+  // In read-aloud mode, says a text as it is meant for the ear (see forTheEar).
+  void speak(std::string_view text);
+  // A shown text for the ear: on one line, its fractions in words ("1/3" is "un tiers").
+  static std::string forTheEar(std::string_view shown);
+  // Says what the board holds: the strips, the pieces left and what they make together.
+  void tellBoard();
+  // The board's words for tellBoard.
+  std::string boardWords();
   // The gauge's words for screen readers: the points and the time left.
   void gaugeWords();
   // The time left told at the steps a child cares about, as the level clock moves on.
@@ -265,6 +276,12 @@ class TForm1 : public Form {
   void fillRoster(const DirectoryListing& listing);
   std::uint32_t mark_ = 0;  // the piece last marked by the keyboard
   bool readAloud_ = false;
+  // Gives words to the speech service, whatever the mode.
+  void voice(const std::string& words);
+  // Read-aloud's service is looked at once after a text was given to it; a failure is told once.
+  static constexpr int kSpeechCheckMs = 1500;
+  std::uint64_t speechCheck_ = 0;
+  bool speechProblemTold_ = false;
   std::unique_ptr<SurfaceItems> boardItems_;
 };
 

@@ -108,7 +108,7 @@ void TForm1::verifier() {
     st.points = st.points + 1;
     lescore(st.points);
     app().ShowMessage(_("C'est bien !"));
-    announce(pointsWords(st.points) + ".");
+    announce(pointsWords(st.points) + ".", true);
     st.ex.attente = 0;
     Timer3->setInterval(100);
     Timer3->setEnabled(true);

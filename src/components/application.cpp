@@ -90,6 +90,7 @@ bool Application::ReportError(const std::string& text) {
 }
 
 void Application::ShowMessage(const std::string& text) {
+  if (OnMessage) OnMessage(text);
   backend_.showMessage(text);
 }
 

@@ -148,6 +148,8 @@ class Application {
   std::function<void()> OnEnding;
 
   void ShowMessage(const std::string& text);
+  // Told of every message box as it opens (read aloud, for instance).
+  std::function<void(const std::string&)> OnMessage;
   // The error box for a failure a handler has dealt with and goes on after: OK carries on,
   // Cancel runs OnEnding and ends the program. False when the program is ending.
   bool ReportError(const std::string& text);

@@ -465,6 +465,11 @@ void MenuItem::setEnabled(bool v) {
   if (peerChanged) peerChanged();
 }
 
+void MenuItem::setChecked(bool v) {
+  checked_ = v;
+  if (peerChanged) peerChanged();
+}
+
 void MenuItem::click() {
   for (MenuItem* m = this; m; m = m->parent_)
     if (!m->enabled_) return;

@@ -393,11 +393,22 @@ class MenuItem : public Component {
   MenuItem* parentItem() const { return parent_; }
   // Chosen by the user: only when it and its parents are enabled.
   void click();
+  // An entry that is on or off shows a check mark; set once, before the menu is shown.
+  bool Checkable() const { return checkable_; }
+  void setCheckable(bool v) { checkable_ = v; }
+  bool Checked() const { return checked_; }
+  void setChecked(bool v);
+  // The key that does the same, shown beside the caption ("F8"; a GDK key name).
+  const std::string& Shortcut() const { return shortcut_; }
+  void setShortcut(std::string key) { shortcut_ = std::move(key); }
   std::function<void()> peerChanged;
 
  private:
   std::string caption_;
   bool enabled_ = true;
+  bool checkable_ = false;
+  bool checked_ = false;
+  std::string shortcut_;
   MenuItem* parent_;
   std::vector<MenuItem*> items_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Speaking texts aloud, for a child who reads with difficulty: the instruction, the verdict.
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace frac {
@@ -10,6 +11,11 @@ class Speaker {
   virtual ~Speaker() = default;
   // Queues a French text to be spoken; returns at once, whatever the speech service does.
   virtual void say(const std::string& text) = 0;
+  // Silences what is being spoken and drops what waits.
+  virtual void stop() {}
+  // Why nothing can be spoken, once a text was tried and the speech service did not take it;
+  // nothing while it works or before anything was tried. Safe from any thread.
+  virtual std::optional<std::string> problem() const { return std::nullopt; }
 };
 
 // speech-dispatcher, the desktop's speech service (the one screen readers use). It connects
@@ -24,6 +30,8 @@ class SpeechDispatcher : public Speaker {
   explicit SpeechDispatcher(std::string socket = "", bool autospawn = true);
   ~SpeechDispatcher() override;
   void say(const std::string& text) override;
+  void stop() override;
+  std::optional<std::string> problem() const override;
 
   struct Shared;
 

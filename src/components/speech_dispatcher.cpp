@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "components/i18n.h"
@@ -25,7 +26,9 @@ struct SpeechDispatcher::Shared {
   std::string socket;
   bool autospawn = true;
   bool stopping = false;
-  bool busy = false;  // inside the library, which may wait on the server for ever
+  bool busy = false;    // inside the library, which may wait on the server for ever
+  bool cancel = false;  // what is being spoken is to be silenced
+  std::optional<std::string> problem;
   std::thread worker;
 };
 
@@ -44,8 +47,15 @@ void speakLoop(const std::shared_ptr<SpeechDispatcher::Shared>& s) {
     {
       std::unique_lock lock(s->m);
       s->busy = false;
-      s->cv.wait(lock, [&] { return s->stopping || !s->waiting.empty(); });
+      s->cv.wait(lock, [&] { return s->stopping || s->cancel || !s->waiting.empty(); });
       if (s->stopping) break;
+      if (s->cancel) {
+        s->cancel = false;
+        s->busy = true;
+        lock.unlock();
+        if (conn) spd_cancel(conn);
+        continue;
+      }
       text = std::move(s->waiting.front());
       s->waiting.pop_front();
       s->busy = true;
@@ -57,9 +67,18 @@ void speakLoop(const std::shared_ptr<SpeechDispatcher::Shared>& s) {
       address.unix_socket_name = s->socket.data();
       conn = spd_open2("fractions", "main", nullptr, SPD_MODE_SINGLE,
                        s->socket.empty() ? nullptr : &address, s->autospawn, &error);
-      std::free(error);
       // No server: this text is lost, the next one tries again.
-      if (!conn) continue;
+      if (!conn) {
+        std::lock_guard lock(s->m);
+        s->problem = error ? std::string(error) : std::string("speech-dispatcher");
+        std::free(error);
+        continue;
+      }
+      std::free(error);
+      {
+        std::lock_guard lock(s->m);
+        s->problem.reset();
+      }
       // The voice of the language the texts are shown in.
       spd_set_language(conn, uiLanguage().c_str());
     }
@@ -95,6 +114,22 @@ SpeechDispatcher::~SpeechDispatcher() {
     shared_->worker.detach();
   else
     shared_->worker.join();
+}
+
+void SpeechDispatcher::stop() {
+  {
+    std::lock_guard lock(shared_->m);
+    shared_->waiting.clear();
+    // Nothing was ever said: there is nothing to silence, and no server to wake for it.
+    if (!shared_->worker.joinable()) return;
+    shared_->cancel = true;
+  }
+  shared_->cv.notify_one();
+}
+
+std::optional<std::string> SpeechDispatcher::problem() const {
+  std::lock_guard lock(shared_->m);
+  return shared_->problem;
 }
 
 void SpeechDispatcher::say(const std::string& text) {

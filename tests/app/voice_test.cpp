@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "board/words.h"
 #include "exercise/levels.h"
 
 namespace frac {
@@ -177,19 +178,24 @@ TEST(Announcements, TheGaugeSaysThePointsAndTheTimeLeft) {
   EXPECT_EQ(f.gauge->AccessibleName(), "2 points. Il reste moins d'un quart du temps.");
 }
 
-// Read-aloud mode speaks the instruction, the verdict and the end panel's choices; off, it says
-// nothing. F8 and the menu entry turn it on and off, and say so.
-TEST(ReadAloud, SpeaksTheInstructionAndTheEndPanel) {
+// Read-aloud mode says what a child who reads sees: the level, each instruction, every message
+// box with its reason, the points, the time steps, the verdict with the end panel's choices.
+// Off, it says nothing. F8 and the menu entry turn it on and off, say so, and the menu entry
+// shows the state; turning it off silences what is being said.
+TEST(ReadAloud, SaysWhatAChildReads) {
   Game g;
-  TForm1& f = g.f;
   g.startRun("Léa", 1);
   g.runOut();
   EXPECT_TRUE(g.speaker.said.empty());
 
   Game h;
   EXPECT_FALSE(h.f.readAloud());
+  EXPECT_FALSE(h.f.MenuVoix->Checked());
+  EXPECT_TRUE(h.f.MenuVoix->Checkable());
+  EXPECT_EQ(h.f.MenuVoix->Shortcut(), "F8");
   EXPECT_TRUE(h.f.keyDown("F8"));
   EXPECT_TRUE(h.f.readAloud());
+  EXPECT_TRUE(h.f.MenuVoix->Checked());
   h.startRun("Léa", 1);
   const std::string instruction = h.f.Label1->Caption().substr(1);
   h.answerCorrectly();
@@ -199,18 +205,120 @@ TEST(ReadAloud, SpeaksTheInstructionAndTheEndPanel) {
   EXPECT_EQ(
       h.speaker.said,
       (std::vector<std::string>{
-          "Lecture à voix haute.", instruction, next,
+          "Lecture à voix haute.",
+          "Activités sur les fractions. Tu es Léa et tu joues au niveau 1.", instruction,
+          "C'est bien !", "1 point.", next, "Il reste la moitié du temps.",
+          "Il reste un quart du temps.", "Il reste très peu de temps.",
+          "C'est fini pour cette fois.",
           "Pas assez de points. Tu restes au niveau 1. Continuer, Autre joueur ou Quitter ?"}));
   h.speaker.said.clear();
+  EXPECT_EQ(h.speaker.stops, 0);
   h.f.MenuVoix->click();
   EXPECT_FALSE(h.f.readAloud());
+  EXPECT_FALSE(h.f.MenuVoix->Checked());
+  EXPECT_EQ(h.speaker.stops, 1) << "the voice stops at once";
   h.f.BitBtn2->click();
   h.begin();
   EXPECT_EQ(h.speaker.said, (std::vector<std::string>{"Fin de la lecture à voix haute."}));
-  (void)f;
 }
 
-// The command line's --voix-haute starts the window with the mode on.
+// A wrong answer's box is heard with its reason; the registration's outcome is heard.
+TEST(ReadAloud, MessageBoxesAndRegistration) {
+  Game g;
+  g.f.setReadAloud(true);
+  g.registerPlayer("Léa");
+  g.registerPlayer("Léa");
+  g.startRun("Léa", 1);
+  g.verify();
+  EXPECT_EQ(g.speaker.said,
+            (std::vector<std::string>{
+                "Lecture à voix haute.", "Léa est inscrit.",
+                "« Léa » est déjà inscrit : choisis ce nom dans la liste des joueurs.",
+                "Activités sur les fractions. Tu es Léa et tu joues au niveau 1.",
+                g.f.Label1->Caption().substr(1), "Tu n'as rien fait !"}));
+}
+
+// An instruction with a fraction is heard with the fraction in words, on screen and aloud alike.
+TEST(ReadAloud, FractionsAreHeardInWords) {
+  Game g;
+  g.f.setReadAloud(true);
+  g.loadAt("Léa", 6);
+  g.play();
+  g.begin();
+  const std::string shown = g.f.Label1->Caption();
+  ASSERT_NE(shown.find(" / "), std::string::npos) << shown;
+  const std::string heard = "Représente " +
+                            fractionWords(g.f.st.ex.numDemande, g.f.st.ex.denDemande, "fr") +
+                            " de la bande unité.";
+  EXPECT_EQ(g.speaker.said.back(), heard);
+  EXPECT_EQ(g.backend.announcements.back(), heard);
+}
+
+// With no speech service, the child is told once why read-aloud says nothing.
+TEST(ReadAloud, AMissingServiceIsToldOnce) {
+  Game g;
+  g.speaker.failure = "connection refused";
+  g.f.setReadAloud(true);
+  EXPECT_TRUE(g.backend.messages.empty()) << "told once the service had a chance to answer";
+  g.clock.advance(2000);
+  ASSERT_EQ(g.backend.messages.size(), 1u);
+  EXPECT_EQ(g.backend.messages[0],
+            "La lecture à voix haute ne marche pas : le service de parole de cet ordinateur ne "
+            "répond pas (connection refused).");
+  g.registerPlayer("Léa");
+  g.clock.advance(2000);
+  EXPECT_EQ(g.backend.messages.size(), 1u);
+}
+
+// F9 says what the board holds, as the stacked fraction and the count show it.
+TEST(ReadAloud, F9SaysWhatIsOnTheBoard) {
+  struct Case {
+    const char* what;
+    std::function<void(Game&)> steps;
+    std::string heard;
+  };
+  const std::vector<Case> cases = {
+      {"no board", [](Game&) {}, "Il n'y a pas de bande sur le tableau."},
+      {"three strips", [](Game& g) { g.newBoard(3); },
+       "3 bandes unité. Il reste 3 morceaux, tous identiques. Ensemble, ils font trois."},
+      {"a third erased",
+       [](Game& g) {
+         g.newBoard(1);
+         g.select(1);
+         g.cut(3);
+         g.eraseCount(1);
+       },
+       "1 bande unité. Il reste 2 morceaux, tous identiques. Ensemble, ils font deux tiers."},
+      {"halves beside a strip",
+       [](Game& g) {
+         g.newBoard(2);
+         g.select(1);
+         g.cut(2);
+       },
+       "2 bandes unité. Il reste 3 morceaux, pas tous identiques. Ensemble, ils font deux."},
+      {"one sixth left",
+       [](Game& g) {
+         g.newBoard(1);
+         g.select(1);
+         g.cut(2);
+         g.selectAll();
+         g.cut(3);
+         g.eraseCount(5);
+       },
+       "1 bande unité. Il reste un morceau : un sixième."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.f.BitBtn12->click();  // learning mode
+    c.steps(g);
+    g.backend.announcements.clear();
+    EXPECT_TRUE(g.f.keyDown("F9"));
+    EXPECT_EQ(g.backend.announcements, std::vector<std::string>{c.heard});
+  }
+}
+
+// The command line's --voix-haute starts the window with the mode on and its entry checked.
 TEST(ReadAloud, OnFromTheStart) {
   testing::TempDir dir;
   HeadlessBackend backend;
@@ -221,8 +329,15 @@ TEST(ReadAloud, OnFromTheStart) {
   Program program(backend, clock, env);
   program.start();
   EXPECT_TRUE(program.form1->readAloud());
+  EXPECT_TRUE(program.form1->MenuVoix->Checked());
   program.form1->BitBtn12->click();
-  EXPECT_TRUE(speaker.said.empty());  // learning mode has no instruction to read
+  EXPECT_EQ(speaker.said, std::vector<std::string>{"Mode apprentissage."});
+}
+
+// The window is known to a screen reader by the program's name, not its caption's placeholder.
+TEST(Announcements, TheWindowIsNamedAfterTheProgram) {
+  Game g;
+  EXPECT_EQ(g.f.AccessibleName(), "Fractions en bandes");
 }
 
 }  // namespace

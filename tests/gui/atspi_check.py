@@ -42,7 +42,8 @@ def run(proc):
         lambda: next((c for c in app if c.getRole() == pyatspi.ROLE_FRAME
                       and states(c).contains(pyatspi.STATE_SHOWING)), None),
         "the main window")
-    check(frame.name == "Titre", "window name %r, want 'Titre'" % frame.name)
+    check(frame.name == "Fractions en bandes",
+          "window name %r, want 'Fractions en bandes'" % frame.name)
 
     def buttons():
         found = {}

@@ -194,7 +194,7 @@ def main():
                 from orca_support import orca
                 try:
                     # Ready once it has read the program's window: it follows its focus.
-                    with orca(cwd, ready=lambda heard: "Titre" in heard) as reader:
+                    with orca(cwd, ready=lambda heard: "Fractions en bandes" in heard) as reader:
                         session(s)
                         # Orca speaks from its own queue: wait for the words, then check them.
                         wanted = ["un septième", "bande unité"]

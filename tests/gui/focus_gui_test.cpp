@@ -6,6 +6,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/gtk_program.h"
 #include "support/temp_dir.h"
 
@@ -98,6 +100,39 @@ TEST(Focus, TheEntryPanelTakesItAndSpaceActsThere) {
   p.key(GDK_KEY_space);
   p.settle();
   EXPECT_EQ(f.Dpanel, nullptr) << "Space built a board beneath the entry panel";
+}
+
+// Read-aloud's menu entry shows its state with a check mark and its key beside the caption;
+// F8 pressed in the real window and the entry chosen with real presses both turn the mode over,
+// and the mark follows. The window is known to screen readers by the program's name.
+TEST(ReadAloudEntry, ShowsItsStateAndItsKey) {
+  GtkProgram p;
+  TForm1& f = p.f;
+  GtkWidget* entry = p.menuItem({"Fichier", "Lecture à voix haute"});
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(entry));
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(entry));
+  ASSERT_TRUE(GTK_IS_ACCEL_LABEL(label));
+  gtk_accel_label_refetch(GTK_ACCEL_LABEL(label));
+  // GTK pads the key's text on its left, away from the caption.
+  std::string key =
+      GTK_ACCEL_LABEL(label)->accel_string ? GTK_ACCEL_LABEL(label)->accel_string : "";
+  key.erase(0, key.find_first_not_of(' '));
+  EXPECT_EQ(key, "F8");
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entry)));
+
+  p.key(GDK_KEY_F8);
+  p.settle();
+  EXPECT_TRUE(f.readAloud()) << "F8 once, not twice through the entry's accelerator too";
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entry)));
+
+  ASSERT_TRUE(p.chooseMenu({"Fichier", "Lecture à voix haute"}));
+  p.settle();
+  EXPECT_FALSE(f.readAloud());
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entry)));
+
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(p.window())), "Fractions en bandes");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(p.window())), "Titre");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh program on the display-less backend: its own data directory, a virtual clock, a
 // fixed date and a seeded generator. Each test makes its own.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ namespace frac::testing {
 // Read-aloud mode's speech, heard by the test.
 struct RecordingSpeaker : Speaker {
   void say(const std::string& text) override { said.push_back(text); }
+  void stop() override { ++stops; }
+  std::optional<std::string> problem() const override { return failure; }
   std::vector<std::string> said;
+  int stops = 0;
+  // What the service answers when it cannot speak; nothing while it works.
+  std::optional<std::string> failure;
 };
 
 struct HeadlessProgram {

@@ -172,6 +172,12 @@ class FormPeer : public ContainerPeer {
       case Change::Enabled:
         gtk_widget_set_sensitive(window_, f.Enabled());
         break;
+      case Change::Accessible:
+        // The window's own name for screen readers, which otherwise take its title.
+        if (!f.AccessibleName().empty())
+          atk_object_set_name(gtk_widget_get_accessible(window_),
+                              displayText(f.AccessibleName()).c_str());
+        break;
       default:
         ContainerPeer::apply(what);
     }

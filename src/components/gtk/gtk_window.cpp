@@ -11,21 +11,46 @@ namespace {
 
 // ---- menu
 
-void onMenuActivate(GtkMenuItem*, gpointer data) {
-  static_cast<MenuItem*>(data)->click();
+void showChecked(GtkWidget* w, const MenuItem& m);
+
+void onMenuActivate(GtkMenuItem* item, gpointer data) {
+  auto* m = static_cast<MenuItem*>(data);
+  m->click();
+  showChecked(GTK_WIDGET(item), *m);
 }
 
-GtkWidget* buildMenuItem(MenuItem& m) {
-  GtkWidget* w = gtk_menu_item_new_with_label(m.Caption().c_str());
+// The entry's state follows the component: GTK's own toggle on a press is put back to it (the
+// handler decides), without the change being taken for a press.
+void showChecked(GtkWidget* w, const MenuItem& m) {
+  if (!GTK_IS_CHECK_MENU_ITEM(w)) return;
+  g_signal_handlers_block_matched(w, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                  const_cast<MenuItem*>(&m));
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), m.Checked());
+  g_signal_handlers_unblock_matched(w, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                    const_cast<MenuItem*>(&m));
+}
+
+GtkWidget* buildMenuItem(MenuItem& m, GtkAccelGroup* keys) {
+  GtkWidget* w = m.Checkable() ? gtk_check_menu_item_new_with_label(m.Caption().c_str())
+                               : gtk_menu_item_new_with_label(m.Caption().c_str());
   gtk_widget_set_sensitive(w, m.Enabled());
-  m.peerChanged = [w, &m] { gtk_widget_set_sensitive(w, m.Enabled()); };
+  m.peerChanged = [w, &m] {
+    gtk_widget_set_sensitive(w, m.Enabled());
+    showChecked(w, m);
+  };
+  // The key is shown beside the caption; the window's own key handler acts on it first.
+  if (const guint key = m.Shortcut().empty() ? 0 : gdk_keyval_from_name(m.Shortcut().c_str());
+      key != 0 && key != GDK_KEY_VoidSymbol)
+    gtk_widget_add_accelerator(w, "activate", keys, key, static_cast<GdkModifierType>(0),
+                               GTK_ACCEL_VISIBLE);
   if (!m.Items().empty()) {
     GtkWidget* sub = gtk_menu_new();
     for (MenuItem* child : m.Items())
-      gtk_menu_shell_append(GTK_MENU_SHELL(sub), buildMenuItem(*child));
+      gtk_menu_shell_append(GTK_MENU_SHELL(sub), buildMenuItem(*child, keys));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sub);
   }
   g_signal_connect(w, "activate", G_CALLBACK(onMenuActivate), &m);
+  showChecked(w, m);
   return w;
 }
 
@@ -132,7 +157,10 @@ void GtkBackend::showForm(Form& f) {
   int menuHeight = 0;
   if (!f.menu.empty()) {
     GtkWidget* bar = gtk_menu_bar_new();
-    for (MenuItem* m : f.menu) gtk_menu_shell_append(GTK_MENU_SHELL(bar), buildMenuItem(*m));
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(window), keys);
+    g_object_unref(keys);  // the window holds it
+    for (MenuItem* m : f.menu) gtk_menu_shell_append(GTK_MENU_SHELL(bar), buildMenuItem(*m, keys));
     menuHeight = 25;
     gtk_widget_set_size_request(bar, -1, menuHeight);
     gtk_box_pack_start(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
@@ -153,6 +181,7 @@ void GtkBackend::showForm(Form& f) {
   f.attachPeer(std::move(peer));
   raw->changed(Change::Color);
   raw->changed(Change::Text);
+  raw->changed(Change::Accessible);
   gtk_widget_set_sensitive(window, !f.disabledWindow);
   showingForm_ = true;
   // The first form's controls that nothing shows yet wait: see buildHidden.
