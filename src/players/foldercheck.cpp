@@ -16,6 +16,7 @@
 #include "components/i18n.h"
 #include "players/class_folder.h"
 #include "players/journal.h"
+#include "players/lockedfile.h"
 #include "players/lockfile.h"
 #include "players/network_causes.h"
 #include "players/playerfile.h"
@@ -102,6 +103,43 @@ void listLeftovers(const std::string& dir, const struct timespec& now,
                                                       "depuis %ld s"),
                              name.c_str(), machine.c_str(), age));
   }
+}
+
+// In a folder shared by a group (2775), what the group's other accounts may not rewrite: the
+// players' files, the settings and the archives' folders that lack the group's write bit
+// (made under a umask of 022 before the program gave new files the folder's bits), as absolute
+// paths. A teacher's account in the group then cannot manage those players.
+std::vector<std::string> closedToGroup(const std::string& dossier) {
+  const std::string abs = absoluteFolder(dossier);
+  std::vector<std::string> names;
+  for (const std::string& name : listDataDirectory(dossier).players) names.push_back(name);
+  for (const char* more : {"Reglages", "Reglages/temps.ini", "Archives"}) names.push_back(more);
+  if (DIR* d = ::opendir((dossier + "Archives").c_str())) {
+    while (const struct dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.push_back(std::string("Archives/") + e->d_name);
+    ::closedir(d);
+  }
+  std::vector<std::string> closed;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::lstat((dossier + name).c_str(), &st) != 0) continue;
+    const bool archiveFile = name.starts_with("Archives/") && !S_ISDIR(st.st_mode);
+    if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && !archiveFile && !(st.st_mode & S_IWGRP))
+      closed.push_back(abs + name);
+  }
+  std::sort(closed.begin(), closed.end());
+  return closed;
+}
+
+// The command that gives the group its write bit on paths, quoted for a shell.
+std::string groupWriteCommand(const std::vector<std::string>& paths) {
+  std::string command = "chmod g+w --";
+  for (const std::string& p : paths) {
+    gchar* quoted = g_shell_quote(p.c_str());
+    command += " " + std::string(quoted);
+    g_free(quoted);
+  }
+  return command;
 }
 
 // Several findings of one item, on its line.
@@ -325,6 +363,28 @@ FolderCheckReport checkFolder(const std::string& dossierIn, const std::string& s
                        ? _("aucun : tous les résultats de ce poste sont dans le dossier")
                        : _("ils seront écrits dans le dossier au prochain démarrage du "
                            "programme sur ce poste, ou dès qu'il répondra");
+    r.items.push_back(std::move(item));
+  }
+
+  if (sharedFileMode(dossier)) {
+    const std::vector<std::string> closed = closedToGroup(dossier);
+    FolderCheckItem item;
+    item.what = _("fichiers des élèves modifiables par le groupe du dossier");
+    item.works = closed.empty();
+    if (!closed.empty())
+      item.detail =
+          formatText(countForm("%lu fichier ou dossier sans droit d'écriture du groupe, à corriger "
+                               "par : %s",
+                               "%lu fichiers ou dossiers sans droit d'écriture du groupe, à "
+                               "corriger par : %s",
+                               closed.size()),
+                     static_cast<unsigned long>(closed.size()), groupWriteCommand(closed).c_str());
+    item.meaning =
+        closed.empty()
+            ? _("un compte de l'enseignant membre du groupe du dossier peut gérer les fichiers "
+                "des élèves ; les fichiers nouveaux prennent les droits du dossier")
+            : _("un compte de l'enseignant autre que celui de l'élève ne pourra ni changer le "
+                "niveau, ni renommer, ni retirer ces joueurs (« droits insuffisants »)");
     r.items.push_back(std::move(item));
   }
 

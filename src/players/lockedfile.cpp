@@ -246,6 +246,29 @@ std::string readDescriptor(int fd, const std::string& path, const struct stat* k
 
 }  // namespace
 
+std::optional<mode_t> sharedFileMode(const std::string& directory) {
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      (st.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP))
+    return std::nullopt;
+  return st.st_mode & 0666;
+}
+
+void makeSharedFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    if (errno != EEXIST) failOnFolder(path, errno);
+    return;
+  }
+  const std::size_t slash = path.rfind('/');
+  struct stat parent;
+  // Set-group-ID is inherited; the group's write bit is not, under the usual umask.
+  if (::stat(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &parent) == 0 &&
+      (parent.st_mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP))
+    (void)::chmod(path.c_str(), parent.st_mode & 07777);
+}
+
 bool isTemporaryName(std::string_view name) {
   return name.starts_with(kTemporaryPrefix);
 }
@@ -280,6 +303,14 @@ int renameOver(const std::string& temporary, const std::string& path, Fd* held,
   }
 }
 
+// A new file in a folder shared by a group takes the folder's bits. Only this account's own new
+// file is changed, so a refusal (a share that keeps its own modes) is no reason to fail.
+void giveFolderMode(int fd, const struct stat& made, const std::string& directory) {
+  if (const std::optional<mode_t> mode = sharedFileMode(directory);
+      mode && (made.st_mode & 07777) != *mode)
+    (void)::fchmod(fd, *mode);
+}
+
 // writeFileAtomically, with the mode, owner and group to give the new file (from the old one),
 // the descriptor of the old file when the caller holds it open, and the lock file it holds.
 void replaceFile(const std::string& path, std::string_view content, const struct stat* old,
@@ -301,6 +332,8 @@ void replaceFile(const std::string& path, std::string_view content, const struct
     // A change of owner may clear the set-id bits: then the mode is given again.
     const bool sameMode = sameOwner && (made.st_mode & 07777) == (old->st_mode & 07777);
     if (!sameMode && ::fchmod(fd.get(), old->st_mode & 07777) != 0) err = errno;
+  } else {
+    giveFolderMode(fd.get(), made, directory);
   }
   // Closed before it takes the name: SMB refuses to rename an open file.
   fd.reset();
@@ -355,6 +388,7 @@ void publishNew(const std::string& path, std::string_view content, const WriteOp
   const std::string directory = directoryOf(path);
   auto [fd, temporary, made] =
       writeTemporary(workDirectoryOf(path, options), path, content, 0666, options, &lock);
+  giveFolderMode(fd.get(), made, directory);
   fd.reset();  // closed before renaming or removing it, as SMB wants
   // Published without replacing: a file that appeared meanwhile is never emptied.
   int err = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0

@@ -5,6 +5,8 @@
 // machine or several mounting one folder (a lock file the server arbitrates, lockfile.h, then
 // an open file description lock, fcntl F_OFD_SETLK, on one byte past any content, for copies of
 // older versions). Reads pass the client's caches. Failures are IoError with a French cause.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -55,9 +57,9 @@ struct WriteOptions {
 // path, flush the directory. On failure the old file is untouched, the temporary file removed,
 // and IoError thrown. The one exception: if only the final flush of the directory fails, the
 // new content is already in place when IoError is thrown. A file that did not exist gets mode
-// 0666 less the umask (a symbolic link at path is replaced, not followed). A process killed
-// meanwhile leaves the old or the new file, and possibly a temporary file that no listing
-// shows and removeStaleTemporaries removes.
+// 0666 less the umask, or sharedFileMode (a symbolic link at path is replaced, not followed). A
+// process killed meanwhile leaves the old or the new file, and possibly a temporary file that no
+// listing shows and removeStaleTemporaries removes.
 void writeFileAtomically(const std::string& path, std::string_view content,
                          const WriteOptions& options = {});
 
@@ -97,6 +99,16 @@ std::string updateLockedFile(const std::string& folder, const std::string& path,
 // is. Throws IoError, leaving the file where it was.
 void moveLockedFile(const std::string& path, const std::string& to,
                     const WriteOptions& options = {});
+
+// The permission bits a new file gets in directory when the folder is shared by a group
+// (set-group-ID and group-writable, as 2775): the folder's own read and write bits (0664 there),
+// so that the group's other accounts, a teacher's among them, may rewrite it. Nothing for
+// another folder: there a new file gets 0666 less the umask.
+std::optional<mode_t> sharedFileMode(const std::string& directory);
+
+// Makes folder when missing; in a folder shared by a group it gets its parent's mode (2775), so
+// that the group's other accounts may write in it too. Throws IoError.
+void makeSharedFolder(const std::string& folder);
 
 // Remove the temporary files in folder that no writer holds locked any more (left by a
 // process that was killed or crashed). Returns how many were removed.
