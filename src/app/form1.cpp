@@ -61,6 +61,9 @@ TForm1::TForm1(Application& app, Environment env)
   MenuVoix->setCheckable(true);
   MenuVoix->setChecked(readAloud_);
   MenuVoix->setShortcut(kReadAloudKey);
+  MenuTableau = item("MenuTableau", _("Dire ce qu'il y a sur le tableau"), MenuItem3,
+                     &TForm1::MenuTableauClick);
+  MenuTableau->setShortcut(kBoardWordsKey);
   MenuItem4 = item("MenuItem4", _("Quitter"), MenuItem3, &TForm1::MenuItem4Click);
   MenuItem1 = item("MenuItem1", _("Information"), nullptr, &TForm1::MenuItem1Click);
   MenuItem2 = item("MenuItem2", _("A propos ..."), MenuItem1, &TForm1::MenuItem2Click);

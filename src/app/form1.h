@@ -115,7 +115,8 @@ class TForm1 : public Form {
   MenuItem* MenuItem4 = nullptr;
   MenuItem* MenuItem1 = nullptr;
   MenuItem* MenuItem2 = nullptr;
-  MenuItem* MenuVoix = nullptr;  // "Lecture à voix haute"
+  MenuItem* MenuVoix = nullptr;     // "Lecture à voix haute"
+  MenuItem* MenuTableau = nullptr;  // "Dire ce qu'il y a sur le tableau"
 
   // Made at run time: the board panel "FPanel1" while a board exists.
   Panel* Dpanel = nullptr;
@@ -226,6 +227,7 @@ class TForm1 : public Form {
   bool readAloud() const { return readAloud_; }
   void setReadAloud(bool on);
   void MenuVoixClick(Component* sender);
+  void MenuTableauClick(Component* sender);
   // The keys of read-aloud mode and of the board's words (GDK key names).
   static constexpr const char* kReadAloudKey = "F8";
   static constexpr const char* kBoardWordsKey = "F9";

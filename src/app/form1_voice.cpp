@@ -94,6 +94,10 @@ void TForm1::setReadAloud(bool on) {
   MenuVoix->setChecked(on);
 }
 
+void TForm1::MenuTableauClick(Component*) {
+  tellBoard();
+}
+
 void TForm1::MenuVoixClick(Component*) {
   setReadAloud(!readAloud_);
 }

@@ -93,7 +93,7 @@ Seen childSees() {
   s.captions["Edit2"] = f.Edit2->Text();
   for (MenuItem* m : std::vector<MenuItem*>{f.MenuItem3, f.MenuItem5, f.MenuItem7, f.MenuItem6,
                                             f.MenuItem8, f.MenuItem9, f.MenuItem10, f.MenuVoix,
-                                            f.MenuItem4, f.MenuItem1, f.MenuItem2})
+                                            f.MenuTableau, f.MenuItem4, f.MenuItem1, f.MenuItem2})
     s.menus.push_back(m->Caption());
   // Refusals of a registration, then a level: nothing done, then a right answer.
   g.registerPlayer("");
@@ -155,10 +155,11 @@ TEST_F(LanguageTest, FrenchTextsUnchangedInTheCAndFrenchLocales) {
         {"ComboBox1", "Qui joue ?"},
     };
     for (const auto& [name, text] : captions) EXPECT_EQ(s.captions.at(name), text) << name;
-    EXPECT_EQ(s.menus, (std::vector<std::string>{
-                           "Fichier", "Niveau précédent", "Niveau suivant", "Changer de joueur",
-                           "Affichage", "Fond plein écran", "Déplaçable", "Lecture à voix haute",
-                           "Quitter", "Information", "A propos ..."}));
+    EXPECT_EQ(s.menus,
+              (std::vector<std::string>{
+                  "Fichier", "Niveau précédent", "Niveau suivant", "Changer de joueur", "Affichage",
+                  "Fond plein écran", "Déplaçable", "Lecture à voix haute",
+                  "Dire ce qu'il y a sur le tableau", "Quitter", "Information", "A propos ..."}));
     EXPECT_EQ(s.title, " Activités sur les fractions. Tu es Léa et tu joues au niveau 1.");
     EXPECT_EQ(s.messages,
               (std::vector<std::string>{

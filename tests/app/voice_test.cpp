@@ -315,6 +315,8 @@ TEST(ReadAloud, F9SaysWhatIsOnTheBoard) {
     g.backend.announcements.clear();
     EXPECT_TRUE(g.f.keyDown("F9"));
     EXPECT_EQ(g.backend.announcements, std::vector<std::string>{c.heard});
+    g.f.MenuTableau->click();  // the menu's entry says the same
+    EXPECT_EQ(g.backend.announcements, (std::vector<std::string>{c.heard, c.heard}));
   }
 }
 
