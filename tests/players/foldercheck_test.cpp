@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -105,6 +106,57 @@ TEST(FolderCheck, FolderThatCannotBeWrittenIsSaidUnfit) {
   EXPECT_NE(text.find("[non] créer un fichier"), std::string::npos) << text;
   EXPECT_NE(text.find("ne convient pas"), std::string::npos) << text;
   EXPECT_EQ(text.find("n°"), std::string::npos) << "no error number: " << text;
+}
+
+}  // namespace
+}  // namespace frac
+
+namespace frac {
+namespace {
+
+// In a folder shared by a group (2775), files the group may not write (0644, made under the
+// usual umask by an older version or by hand) are named with the command that gives them the
+// group's write bit, quoted for a shell; a folder not shared by a group has no such item.
+TEST(FolderCheck, SharedFolderFilesTheGroupCannotWrite) {
+  testing::TempDir tmp;
+  const std::string dossier = tmp.path() + "/classe/";
+  ASSERT_EQ(makeDataDirectory(dossier), "");
+  const auto item = [&](const FolderCheckReport& r) -> const FolderCheckItem* {
+    for (const FolderCheckItem& i : r.items)
+      if (i.what == "fichiers des élèves modifiables par le groupe du dossier") return &i;
+    return nullptr;
+  };
+  const FolderCheckReport plain = checkFolder(dossier);
+  EXPECT_EQ(item(plain), nullptr);
+
+  ASSERT_EQ(::chmod(dossier.c_str(), 02775), 0);
+  struct stat st {};
+  ::stat(dossier.c_str(), &st);
+  if ((st.st_mode & 07777) != 02775) GTEST_SKIP() << "no set-group-ID folder here";
+  for (const char* name : {"Léa", "l'Ours d'O'Brien", "Zoé"})
+    testing::writeBytes(dossier + name, "Ton niveau :\n1\nTes résultats :\n");
+  ::chmod((dossier + "Léa").c_str(), 0644);
+  ::chmod((dossier + "l'Ours d'O'Brien").c_str(), 0644);
+  ::chmod((dossier + "Zoé").c_str(), 0664);
+  const FolderCheckReport r = checkFolder(dossier);
+  const FolderCheckItem* i = item(r);
+  ASSERT_NE(i, nullptr);
+  EXPECT_FALSE(i->works);
+  EXPECT_FALSE(i->needed);
+  EXPECT_TRUE(r.usable);
+  EXPECT_EQ(i->detail,
+            "2 fichiers ou dossiers sans droit d'écriture du groupe, à corriger par : "
+            "chmod g+w -- '" +
+                dossier + "Léa' '" + dossier + "l'\\''Ours d'\\''O'\\''Brien'");
+  EXPECT_NE(formatFolderReport(r).find("ne pourra ni changer le niveau"), std::string::npos);
+
+  // Running the command it gives mends it.
+  const std::string command = i->detail.substr(i->detail.find("chmod"));
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const FolderCheckReport mended = checkFolder(dossier);
+  const FolderCheckItem* after = item(mended);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(after->works) << after->detail;
 }
 
 }  // namespace
