@@ -215,11 +215,12 @@ ClassRecord loadClass(const std::string& dossier) {
   DirectoryListing listing = listDataDirectory(dossier);
   sortRoster(listing.players);
   c.players.reserve(listing.players.size());
-  const std::map<std::string, double> extra = extraTimes(dossier);
+  ExtraTimeSettings extra = readExtraTimes(dossier);
   for (const std::string& name : listing.players) {
     c.players.push_back(loadPlayer(dossier, name));
-    if (auto it = extra.find(name); it != extra.end()) c.players.back().extraTime = it->second;
+    c.players.back().extraTime = extra.factorOf(name);
   }
+  c.settingsProblems = std::move(extra.problems);
   return c;
 }
 

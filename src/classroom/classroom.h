@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exercise/levels.h"
+#include "players/extra_time.h"
 #include "players/playerfile.h"
 #include "players/results_line.h"
 
@@ -103,6 +104,8 @@ struct ClassRecord {
   // Why the data folder could not be listed, in French ("accès refusé"); empty when it was.
   std::string folderError;
   std::vector<PlayerRecord> players;  // in the roster's order
+  // The lines of the extra-time settings that do not apply, for the teacher to mend.
+  std::vector<ExtraTimeProblem> settingsProblems;
 };
 
 // Every player of the data folder (every entry that is not a directory), in the roster's
