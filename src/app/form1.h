@@ -239,6 +239,8 @@ class TForm1 : public Form {
   void tellBoard();
   // The board's words for tellBoard.
   std::string boardWords();
+  // After an erasure: what is left, as the stacked fraction shows it.
+  void leftTold();
   // The gauge's words for screen readers: the points and the time left.
   void gaugeWords();
   // The time left told at the steps a child cares about, as the level clock moves on.

@@ -153,6 +153,7 @@ void TForm1::BitEffacerClick(Component*) {
   invalidateArea(eraseSelected(pieces, static_cast<std::uint32_t>(st.nbShapes)));
   flushBoardDamage();
   Bilan();
+  leftTold();
 }
 
 void TForm1::BitEffacer2Click(Component*) {
@@ -170,6 +171,7 @@ void TForm1::effaceQte(std::int32_t n) {
   invalidateArea(eraseFirst(pieces, count, n));
   flushBoardDamage();
   Bilan();
+  leftTold();
 }
 
 void TForm1::EdEfface1KeyPress(Component*, char32_t& key) {

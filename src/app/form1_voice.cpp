@@ -135,6 +135,16 @@ std::string TForm1::boardWords() {
          formatText(_("Ensemble, ils font %s."), made.c_str());
 }
 
+void TForm1::leftTold() {
+  if (st.nbMorceaux == 0) {
+    announce(_("Il ne reste aucun morceau."), true);
+    return;
+  }
+  const std::string left =
+      fractionWords(Integer(Ldivid->Caption()), Integer(Ldiviz->Caption()), uiLanguage());
+  announce(formatText(_("Il reste %s."), left.c_str()), true);
+}
+
 void TForm1::tellBoard() {
   announce(boardWords(), true);
 }

@@ -320,6 +320,22 @@ TEST(ReadAloud, F9SaysWhatIsOnTheBoard) {
   }
 }
 
+// After an erasure the child hears what is left, as the stacked fraction shows it.
+TEST(ReadAloud, WhatIsLeftAfterAnErasure) {
+  Game g;
+  g.f.BitBtn12->click();
+  g.f.setReadAloud(true);
+  g.newBoard(1);
+  g.select(1);
+  g.cut(3);
+  g.eraseCount(1);
+  EXPECT_EQ(g.backend.announcements.back(), "Il reste deux tiers.");
+  g.selectAll();
+  g.eraseSelection();
+  EXPECT_EQ(g.backend.announcements.back(), "Il ne reste aucun morceau.");
+  EXPECT_EQ(g.speaker.said.back(), "Il ne reste aucun morceau.");
+}
+
 // The command line's --voix-haute starts the window with the mode on and its entry checked.
 TEST(ReadAloud, OnFromTheStart) {
   testing::TempDir dir;
