@@ -10,7 +10,9 @@
 #include "classroom/report.h"
 #include "components/application.h"
 #include "components/i18n.h"
+#include "players/class_folder.h"
 #include "players/extra_time.h"
+#include "players/names.h"
 
 namespace frac {
 
@@ -74,7 +76,10 @@ std::string documentsFolder() {
 }
 
 TClasse::TClasse(Application& app, std::string dossier)
-    : Form(app, "Classe"), dossier_(std::move(dossier)), classe_(std::make_shared<ClassRecord>()) {
+    : Form(app, "Classe"),
+      // Absolute, so that every message names the folder as a file manager shows it.
+      dossier_(absoluteFolder(dossier)),
+      classe_(std::make_shared<ClassRecord>()) {
   borderless = false;
   centred = true;
   keptOnTop = false;
@@ -218,9 +223,11 @@ void TClasse::showHistory() {
     std::string niveau = p->finished() ? _("niveaux terminés")
                          : p->niveau   ? _("niveau ") + levelWords(*p, true)
                                        : _("niveau illisible");
-    std::string caption = formatText(_("Historique de %s : "), cellText(p->name).c_str()) + niveau +
-                          ", " + plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
-                          plural(p->passed(), "réussi", "réussis");
+    std::string caption =
+        formatText(ofName(p->name, _("Historique de %s : "), _("Historique d'%s : ")),
+                   cellText(p->name).c_str()) +
+        niveau + ", " + plural(p->judged(), "niveau joué", "niveaux joués") + ", " +
+        plural(p->passed(), "réussi", "réussis");
     if (p->judged() > 0)
       caption += formatText(_(", moyenne %s points"), shownDecimal(p->meanPoints()).c_str());
     if (p->stuck())
@@ -308,7 +315,9 @@ void TClasse::PdfClick(Component*) {
                   documentsFolder(),
                   {_("La classe et une page par élève")}};
     if (chosen)
-      q.kinds.push_back(formatText(_("La page de %s seulement"), cellText(chosen->name).c_str()));
+      q.kinds.push_back(formatText(
+          ofName(chosen->name, _("La page de %s seulement"), _("La page d'%s seulement")),
+          cellText(chosen->name).c_str()));
     std::optional<SaveChoice> choice = app().backend().chooseSaveFile(q);
     if (!choice) return;
     const bool one = chosen && choice->kind == 1;
@@ -328,10 +337,12 @@ void TClasse::NiveauClick(Component*) {
       return;
     }
     const std::string name = p->name;
-    std::optional<std::string> typed = app().backend().askText(
-        _("Changer le niveau"),
-        formatText(_("Nouveau niveau de %s (de 1 à 10) :"), cellText(name).c_str()),
-        p->niveau ? levelWords(*p) : "");
+    std::optional<std::string> typed =
+        app().backend().askText(_("Changer le niveau"),
+                                formatText(ofName(name, _("Nouveau niveau de %s (de 1 à 10) :"),
+                                                  _("Nouveau niveau d'%s (de 1 à 10) :")),
+                                           cellText(name).c_str()),
+                                p->niveau ? levelWords(*p) : "");
     if (!typed) return;
     const std::optional<std::int32_t> niveau = typedLevel(*typed);
     if (!niveau) {
@@ -358,8 +369,13 @@ void TClasse::TempsClick(Component*) {
     const std::string name = p->name;
     std::optional<std::string> typed = app().backend().askText(
         _("Temps supplémentaire"),
-        formatText(_("Temps de %s à chaque niveau, multiplié par (1 : sans temps supplémentaire ; "
-                     "1,33 : un tiers de plus ; au plus 3) :"),
+        formatText(ofName(name,
+                          _("Temps de %s à chaque niveau, multiplié par (1 : sans "
+                            "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
+                            "3) :"),
+                          _("Temps d'%s à chaque niveau, multiplié par (1 : sans "
+                            "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
+                            "3) :")),
                    cellText(name).c_str()),
         shownDecimal(p->extraTime, 2));
     if (!typed) return;
@@ -372,7 +388,9 @@ void TClasse::TempsClick(Component*) {
     }
     if (!app().backend().confirm(
             *factor == 1.0
-                ? formatText(_("Retirer le temps supplémentaire de %s ?"), cellText(name).c_str())
+                ? formatText(ofName(name, _("Retirer le temps supplémentaire de %s ?"),
+                                    _("Retirer le temps supplémentaire d'%s ?")),
+                             cellText(name).c_str())
                 : formatText(
                       _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
                       cellText(name).c_str(), shownDecimal(*factor, 2).c_str())))
@@ -380,8 +398,10 @@ void TClasse::TempsClick(Component*) {
     try {
       setExtraTime(dossier_, name, *factor);
     } catch (const IoError& e) {
-      throw std::runtime_error(formatText(_("Le temps de %s n'a pas pu être changé : %s."),
-                                          name.c_str(), e.cause().c_str()));
+      throw std::runtime_error(
+          formatText(ofName(name, _("Le temps de %s n'a pas pu être changé : %s."),
+                            _("Le temps d'%s n'a pas pu être changé : %s.")),
+                     name.c_str(), settingsCause(dossier_, e).c_str()));
     }
     relire();
   });
@@ -395,13 +415,24 @@ void TClasse::RenommerClick(Component*) {
       return;
     }
     const std::string from = p->name;
-    std::optional<std::string> to =
-        app().backend().askText(_("Renommer un joueur"),
-                                formatText(_("Nouveau nom de %s :"), cellText(from).c_str()), from);
+    std::optional<std::string> to = app().backend().askText(
+        _("Renommer un joueur"),
+        formatText(ofName(from, _("Nouveau nom de %s :"), _("Nouveau nom d'%s :")),
+                   cellText(from).c_str()),
+        from);
     if (!to || *to == from) return;
-    if (!app().backend().confirm(formatText(_("Renommer %s en %s ? Ses résultats le suivent. Il ne "
-                                              "doit pas être en train de jouer."),
-                                            cellText(from).c_str(), cellText(*to).c_str())))
+    // Refused before the question, with its reason: the teacher mends the name, not a question.
+    std::vector<std::string> others;
+    for (const PlayerRecord& other : classe_->players)
+      if (other.name != from) others.push_back(other.name);
+    if (std::string why = renameRefusal(dossier_, *to, others); !why.empty()) {
+      app().ShowMessage(why);
+      return;
+    }
+    if (!app().backend().confirm(
+            formatText(_("Renommer %s en %s ? Ses résultats et son temps supplémentaire suivent le "
+                         "nouveau nom. Personne ne doit être en train de jouer sous ce nom."),
+                       cellText(from).c_str(), cellText(*to).c_str())))
       return;
     renamePlayer(dossier_, from, *to);
     relire();
@@ -421,29 +452,46 @@ void TClasse::RetirerClick(Component*) {
     const std::string name = classe_->players[*sel].name;
     const std::string removed = archiveFolder(dossier_) + kRemovedFolder + "/";
     if (!app().backend().confirm(formatText(_("Retirer %s de la classe ? Son fichier est rangé "
-                                              "dans %s, rien n'est effacé. Il ne doit pas être en "
-                                              "train de jouer."),
+                                              "dans %s, rien n'est effacé. Personne ne doit être "
+                                              "en train de jouer sous ce nom."),
                                             cellText(name).c_str(), removed.c_str())))
       return;
     const std::string to = removePlayer(dossier_, name);
     relire();
-    app().ShowMessage(formatText(_("%s est retiré de la classe ; son fichier est %s."),
+    app().ShowMessage(formatText(_("%s ne fait plus partie de la classe ; son fichier est %s."),
                                  cellText(name).c_str(), to.c_str()));
   });
 }
 
 void TClasse::AnneeClick(Component*) {
   guarded(N_("La nouvelle année"), [this] {
-    const std::string year = schoolYear(dates->today());
+    relire();  // the year is named after the results as they are now
+    const std::string year = yearToArchive(*classe_, dates->today());
     const std::string folder = archiveFolder(dossier_) + year + "/";
-    if (!app().backend().confirm(formatText(
-            _("Commencer une nouvelle année ? Les fichiers des %s et les temps "
-              "supplémentaires sont rangés dans %s ; rien n'est effacé et le tableau "
-              "repart vide. Aucun élève ne doit être en train de jouer."),
-            plural(static_cast<int>(classe_->players.size()), "joueur", "joueurs").c_str(),
-            folder.c_str())))
-      return;
-    const int moved = newSchoolYear(dossier_, dates->today());
+    const int n = static_cast<int>(classe_->players.size());
+    std::string question;
+    if (n == 0)
+      question = formatText(_("Commencer une nouvelle année ? Aucun joueur n'est inscrit ; les "
+                              "temps supplémentaires sont rangés dans %s et rien n'est effacé."),
+                            folder.c_str());
+    else if (n == 1)
+      question = formatText(_("Commencer une nouvelle année ? Le fichier du joueur et les temps "
+                              "supplémentaires sont rangés dans %s ; rien n'est effacé et le "
+                              "tableau repart vide. Aucun élève ne doit être en train de jouer."),
+                            folder.c_str());
+    else
+      question = formatText(countForm("Commencer une nouvelle année ? Le fichier de %d joueur et "
+                                      "les temps supplémentaires sont rangés dans %s ; rien "
+                                      "n'est effacé et le tableau repart vide. Aucun élève ne "
+                                      "doit être en train de jouer.",
+                                      "Commencer une nouvelle année ? Les fichiers des %d "
+                                      "joueurs et les temps supplémentaires sont rangés dans "
+                                      "%s ; rien n'est effacé et le tableau repart vide. Aucun "
+                                      "élève ne doit être en train de jouer.",
+                                      static_cast<unsigned long>(n)),
+                            n, folder.c_str());
+    if (!app().backend().confirm(question)) return;
+    const int moved = newSchoolYear(dossier_, year);
     relire();
     app().ShowMessage(formatText(_("Nouvelle année : %s dans %s."),
                                  plural(moved, "fichier rangé", "fichiers rangés").c_str(),

@@ -138,7 +138,8 @@ std::string classCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
 
 // One record per player, in the roster's order, those who never played and those whose file
 // could not be read included: "joueur,niveau,joues,reussis,dernier_jour,points,moyenne,
-// a_aider,remarque". niveau is a number or "terminé"; a_aider is "oui" for a stuck child.
+// a_aider,remarque,facteur_temps". niveau is a number or "terminé"; a_aider is "oui" for a
+// stuck child; facteur_temps is the extra time's factor on the level clock (1: none).
 std::string playersCsv(const ClassRecord& c, const CsvFormat& f = kCsvStandard);
 
 // What the teacher reads in the remark column: an unreadable file or level, damaged lines.

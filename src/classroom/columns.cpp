@@ -33,6 +33,28 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
 }
 
+bool elidesDe(std::string_view name) {
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) || name.empty())
+    return false;
+  // The first letter without its accents: the decomposed form's first code point.
+  auto base = [](const char* p) {
+    gunichar decomposed[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+    const gsize n = g_unichar_fully_decompose(g_unichar_tolower(g_utf8_get_char(p)), FALSE,
+                                              decomposed, G_N_ELEMENTS(decomposed));
+    return n > 0 ? decomposed[0] : 0;
+  };
+  auto vowel = [](gunichar c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 0xE6 /* æ */ ||
+           c == 0x153 /* œ */;
+  };
+  const gunichar first = base(name.data());
+  if (first == 'y') {
+    const char* next = g_utf8_next_char(name.data());
+    return next < name.data() + name.size() && !vowel(base(next)) && g_unichar_isalpha(base(next));
+  }
+  return vowel(first);
+}
+
 namespace {
 
 // Sort key of a date: later dates are larger.
@@ -50,6 +72,20 @@ std::string csvDecimal(double v, char decimal) {
   auto [end, ec] =
       std::to_chars(buf, buf + sizeof buf, std::round(v * 10) / 10, std::chars_format::fixed, 1);
   std::string s(buf, ec == std::errc() ? end : buf);
+  for (char& ch : s)
+    if (ch == '.') ch = decimal;
+  return s;
+}
+
+// A factor as the teacher typed it, to two decimals at most, without trailing zeros ("1",
+// "1,5", "1,33").
+std::string csvFactor(double v, char decimal) {
+  char buf[32];
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, std::round(v * 100) / 100, std::chars_format::fixed, 2);
+  std::string s(buf, ec == std::errc() ? end : buf);
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
   for (char& ch : s)
     if (ch == '.') ch = decimal;
   return s;
@@ -131,13 +167,18 @@ constexpr std::array kClassColumns{
        return ShownValue{plural(p.judged(), "résultat", "résultats"), p.meanPoints()};
      },
      .draw = drawPointsStrip,
-     .printedShare = 0.28},
+     .printedShare = 0.21},
+    // The factor on the level clock; the export writes 1 for a child without extra time, so
+    // that a spreadsheet can sort and filter on it. The last field: older readers keep theirs.
     ClassColumnRow{.id = ColTemps, .title = N_("Temps"), .sort = kNumber, .align = kRight,
      .width = 55, .unreadable = true,
      .shown = [](P p) {
        return ShownValue{p.extraTime != 1.0 ? "× " + shownDecimal(p.extraTime, 2) : "",
                          p.extraTime};
-     }},
+     },
+     .printedShare = 0.07,
+     .csvHeader = "facteur_temps", .csvPlace = 9,
+     .csv = [](P p, F f) { return csvFactor(p.extraTime, f.decimal); }},
     ClassColumnRow{.id = ColRemarque, .title = N_("Remarque"), .sort = kText, .align = kLeft,
      .width = 150, .unreadable = true,
      .shown = [](P p) { return ShownValue{cellText(remark(p, true))}; },

@@ -5,13 +5,18 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "classroom/classroom.h"
+#include "classroom/columns.h"
 #include "components/i18n.h"
+#include "players/class_folder.h"
 #include "players/extra_time.h"
+#include "players/names.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -32,9 +37,17 @@ void setLevel(const std::string& dossier, const std::string& name, std::int32_t 
     updatePlayerFile(dossier, name,
                      [niveau](const std::string* current) { return withLevel(current, niveau); });
   } catch (const IoError& e) {
-    throw std::runtime_error(formatText(_("Le niveau de %s n'a pas pu être changé : %s."),
-                                        name.c_str(), e.cause().c_str()));
+    throw std::runtime_error(
+        formatText(ofName(name, _("Le niveau de %s n'a pas pu être changé : %s."),
+                          _("Le niveau d'%s n'a pas pu être changé : %s.")),
+                   name.c_str(), e.cause().c_str()));
   }
+}
+
+std::string settingsCause(const std::string& dossier, const IoError& e) {
+  if (e.error() != EISDIR) return e.cause();
+  return formatText(_("%s est un dossier, pas le fichier des temps supplémentaires"),
+                    (absoluteFolder(settingsFolder(dossier)) + kExtraTimeFile).c_str());
 }
 
 std::optional<std::int32_t> typedLevel(const std::string& text) {
@@ -88,11 +101,10 @@ std::string freeName(const std::string& folder, const std::string& name) {
 }  // namespace
 
 void renamePlayer(const std::string& dossier, const std::string& from, const std::string& to) {
-  if (!acceptableNewName(dossier, to))
-    throw std::runtime_error(
-        formatText(_("« %s » ne peut pas être le nouveau nom de %s : nom vide, "
-                     "impossible ou déjà pris."),
-                   to.c_str(), from.c_str()));
+  std::vector<std::string> others = listDataDirectory(dossier).players;
+  std::erase(others, from);
+  if (std::string why = renameRefusal(dossier, to, others); !why.empty())
+    throw std::runtime_error(why);
   try {
     movePlayerFile(dossier, from, dossier + to);
   } catch (const IoError& e) {
@@ -104,7 +116,10 @@ void renamePlayer(const std::string& dossier, const std::string& from, const std
       setExtraTime(dossier, to, factor);
       setExtraTime(dossier, from, 1.0);
     } catch (const IoError& e) {
-      failed(formatText(_("Le temps supplémentaire de %s n'a pas pu suivre"), to.c_str()), e);
+      failed(formatText(ofName(to, _("Le temps supplémentaire de %s n'a pas pu suivre"),
+                               _("Le temps supplémentaire d'%s n'a pas pu suivre")),
+                        to.c_str()),
+             e);
     }
   }
 }
@@ -122,12 +137,31 @@ std::string removePlayer(const std::string& dossier, const std::string& name) {
   }
 }
 
-std::string schoolYear(const Date& today) {
-  return std::to_string(today.year - 1) + "-" + std::to_string(today.year);
+std::string schoolYear(const Date& day) {
+  const int start = day.month >= 9 ? day.year : day.year - 1;
+  return std::to_string(start) + "-" + std::to_string(start + 1);
+}
+
+std::string yearToArchive(const ClassRecord& c, const Date& today) {
+  const auto key = [](const Date& d) { return (d.year * 100 + d.month) * 100 + d.day; };
+  std::map<std::string, int> lines;
+  for (const PlayerRecord& p : c.players)
+    for (const HistoryLine& l : p.lines)
+      if (l.parsed && key(l.parsed->date) <= key(today)) ++lines[schoolYear(l.parsed->date)];
+  std::string year = schoolYear(today);
+  int most = 0;
+  // Years sort as their names do: on a tie the later one wins.
+  for (const auto& [y, n] : lines)
+    if (n >= most) std::tie(year, most) = std::tie(y, n);
+  return year;
 }
 
 int newSchoolYear(const std::string& dossier, const Date& today) {
-  const std::string folder = archiveFolder(dossier) + schoolYear(today) + "/";
+  return newSchoolYear(dossier, yearToArchive(loadClass(dossier), today));
+}
+
+int newSchoolYear(const std::string& dossier, const std::string& year) {
+  const std::string folder = archiveFolder(dossier) + year + "/";
   int moved = 0;
   try {
     makeFolder(archiveFolder(dossier));
@@ -144,8 +178,16 @@ int newSchoolYear(const std::string& dossier, const Date& today) {
         throw IoError(settings, frenchCause(errno), errno);
     }
   } catch (const IoError& e) {
-    failed(formatText(_("La nouvelle année n'a pas pu commencer (%d joueurs déjà rangés dans %s)"),
-                      moved, folder.c_str()),
+    failed(moved == 0
+               ? formatText(_("La nouvelle année n'a pas pu commencer (aucun joueur déjà rangé "
+                              "dans %s)"),
+                            folder.c_str())
+               : formatText(countForm("La nouvelle année n'a pas pu commencer (%d joueur déjà "
+                                      "rangé dans %s)",
+                                      "La nouvelle année n'a pas pu commencer (%d joueurs déjà "
+                                      "rangés dans %s)",
+                                      static_cast<unsigned long>(moved)),
+                            moved, folder.c_str()),
            e);
   }
   return moved;

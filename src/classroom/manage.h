@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "classroom/classroom.h"
 #include "exercise/levels.h"
 #include "players/playerfile.h"
 
@@ -32,16 +33,29 @@ std::optional<double> typedFactor(const std::string& text);
 std::string archiveFolder(const std::string& dossier);  // dossier + "Archives/"
 inline constexpr const char* kRemovedFolder = "Retirés";
 
-// Renames the player from to to (a name "Inscrire" would accept); the extra time follows.
+// Why the settings file could not be written, in the teacher's words: the system's are a player
+// file's, so a folder in the settings file's place is named for what it is.
+std::string settingsCause(const std::string& dossier, const IoError& e);
+
+// Renames the player from to to (a name "Inscrire" would accept, renameRefusal's reason
+// thrown otherwise); the extra time follows.
 void renamePlayer(const std::string& dossier, const std::string& from, const std::string& to);
 // Moves the player's file to Archives/Retirés/ (as "NAME (2)" and so on when the name is
 // taken there); returns the path it now has.
 std::string removePlayer(const std::string& dossier, const std::string& name);
-// The archive's name of the school year a new year closes: "2025-2026" for any day of 2026
-// (from January to July the year under way, from August the one that ended in July).
-std::string schoolYear(const Date& today);
+// The school year a day belongs to, "2026-2027" from 1 September 2026 to 31 August 2027: the
+// summer goes with the year that ends, prepared for in August or not.
+std::string schoolYear(const Date& day);
+// The school year a new year run on today closes, named after the results it archives: the year
+// most of the class's results lines belong to (a later one on a tie), lines dated after today
+// (a wrong clock) left out; today's school year when there is none. So a new year run on the
+// first days of September, or in June, names the year the children worked in.
+std::string yearToArchive(const ClassRecord& c, const Date& today);
 // A new school year: every player file, and the extra-time settings, moved to
-// Archives/<school year>/; the roster is then empty. Returns how many players were moved.
+// Archives/<year>/ (yearToArchive of the folder as it is); the roster is then empty. Returns how
+// many players were moved.
 int newSchoolYear(const std::string& dossier, const Date& today);
+// The same into Archives/<year>/, the year the teacher was told.
+int newSchoolYear(const std::string& dossier, const std::string& year);
 
 }  // namespace frac

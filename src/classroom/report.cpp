@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kMargin = 10;  // points, inside what the printer already leaves
 constexpr double kA4Width = 595.28, kA4Height = 841.89;
+// A PDF page has no printer's margin of its own: 15 mm from its edges, which every printer
+// prints whole.
+constexpr double kPdfMargin = 15 / 25.4 * 72;
 
 PangoLayout* newLayout(cairo_t* cr, const std::string& s, double size, bool bold) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -74,9 +77,8 @@ void classPage(cairo_t* cr, const Report& r, int page, double w, double h) {
   const ClassRecord& c = *r.classe;
   text(cr, kMargin, kMargin, _("Tableau de la classe"), 16, true, w - 2 * kMargin);
   text(cr, kMargin, kMargin + 22,
-       // TRANSLATORS: the French says "joueurs" for any count; a translation may do the same.
-       formatText(_("Dossier %s : %lu joueurs"), c.dossier.c_str(),
-                  static_cast<unsigned long>(c.players.size())),
+       formatText(_("Dossier %s : %s"), c.dossier.c_str(),
+                  plural(static_cast<int>(c.players.size()), "joueur", "joueurs").c_str()),
        9, false, w - 2 * kMargin);
   const ClassGrid g(w, h);
   for (const PrintedTitle& t : classTitles(cr, w, h)) text(cr, t.x, g.top, t.text, t.size, true);
@@ -123,10 +125,13 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   std::string niveau = p.finished() ? _("tous les niveaux réussis")
                        : p.niveau   ? _("niveau ") + levelWords(p, true)
                                     : _("niveau illisible");
-  std::string figures =
-      niveau + " ; " + formatText(_("%d niveaux joués, %d réussis"), p.judged(), p.passed());
+  std::string figures = niveau + " ; " + plural(p.judged(), "niveau joué", "niveaux joués") + ", " +
+                        plural(p.passed(), "réussi", "réussis");
   if (p.judged() > 0)
     figures += formatText(_(", moyenne %s points"), shownDecimal(p.meanPoints()).c_str());
+  if (p.extraTime != 1.0)
+    figures += formatText(_(" ; temps de chaque niveau multiplié par %s"),
+                          shownDecimal(p.extraTime, 2).c_str());
   text(cr, kMargin, kMargin + 26, figures, 11, false, inner);
   double y = kMargin + 44;
   if (p.stuck()) {
@@ -147,23 +152,35 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   text(cr, kMargin, y, _("Derniers résultats"), 12, true, inner);
   y += 18;
   const double rowH = 13;
+  // A damaged line's bytes mean nothing to parents: it is counted, not printed.
+  if (const int damaged = p.damaged(); damaged > 0) {
+    text(cr, kMargin, y,
+         formatText(countForm("Remarque : %d ligne illisible du fichier n'est pas imprimée.",
+                              "Remarque : %d lignes illisibles du fichier ne sont pas imprimées.",
+                              static_cast<unsigned long>(damaged)),
+                    damaged),
+         9, false, inner);
+    y += rowH;
+  }
+  std::vector<const HistoryFields*> results;
+  for (const HistoryLine& l : p.lines)
+    if (l.parsed) results.push_back(&*l.parsed);
   const std::size_t fit =
       static_cast<std::size_t>(std::max(0.0, (h - y - 2 * kMargin - 20) / rowH));
-  const std::size_t n = std::min(fit, p.lines.size());
+  const std::size_t n = std::min(fit, results.size());
   // The latest lines that fit, oldest of them first.
-  for (std::size_t i = p.lines.size() - n; i < p.lines.size(); ++i) {
-    const HistoryLine& l = p.lines[i];
-    if (l.parsed) {
-      const HistoryFields& x = *l.parsed;
-      text(cr, kMargin, y, shownDate(x.date), 9, false, 70);
-      text(cr, kMargin + 75, y, formatText(_("niveau %d"), x.niveau), 9, false, 60);
-      text(cr, kMargin + 140, y, formatText(_("%d points"), x.points), 9, false, 60);
-      text(cr, kMargin + 205, y, x.passed() ? C_("résultat d'un niveau", "réussi") : _("à refaire"),
-           9, false, 60);
-      text(cr, kMargin + 270, y, cellText(activityShown(x.activite)), 9, false, inner - 270);
-    } else {
-      text(cr, kMargin, y, _("Ligne abîmée : ") + cellText(l.raw), 9, false, inner);
-    }
+  for (std::size_t i = results.size() - n; i < results.size(); ++i) {
+    const HistoryFields& x = *results[i];
+    text(cr, kMargin, y, shownDate(x.date), 9, false, 70);
+    text(cr, kMargin + 75, y, formatText(_("niveau %d"), x.niveau), 9, false, 60);
+    text(cr, kMargin + 140, y,
+         formatText(countForm("%d point", "%d points",
+                              x.points < 0 ? 0ul : static_cast<unsigned long>(x.points)),
+                    x.points),
+         9, false, 60);
+    text(cr, kMargin + 205, y, x.passed() ? C_("résultat d'un niveau", "réussi") : _("à refaire"),
+         9, false, 60);
+    text(cr, kMargin + 270, y, cellText(activityShown(x.activite)), 9, false, inner - 270);
     y += rowH;
   }
 }
@@ -229,8 +246,11 @@ std::string reportPdf(const Report& r) {
   cairo_surface_t* s =
       cairo_pdf_surface_create_for_stream(appendBytes, &bytes, kA4Width, kA4Height);
   cairo_t* cr = cairo_create(s);
+  // The pages are drawn inside the margin the PDF lacks, as a printer's would be.
+  const double inset = kPdfMargin - kMargin;
+  cairo_translate(cr, inset, inset);
   for (int page = 0; page < r.pages(); ++page) {
-    drawReportPage(cr, r, page, kA4Width, kA4Height);
+    drawReportPage(cr, r, page, kA4Width - 2 * inset, kA4Height - 2 * inset);
     cairo_show_page(cr);
   }
   cairo_destroy(cr);

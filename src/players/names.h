@@ -1,6 +1,7 @@
 #pragma once
 // The names children register under: which are refused and why, and when two names are the
 // same player's. Pure: touches no file but to see whether a name is taken.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,46 @@ std::string nameKey(std::string_view name);
 // when it may be registered. In French, for the child at the keyboard: an empty name or the
 // prompt, spaces at either end, characters that do not show (zero-width, direction marks,
 // controls), bytes that are not UTF-8, "/", "." and "..", a temporary file's name, "null",
-// a name too long for the folder (or a folder whose path leaves no room for any name), a name
-// already taken, or one that is written the same as a player's of the roster.
+// one of the folder's own entries or the roster's prompt, a name too long for the folder (or a
+// folder whose path leaves no room for any name), a name already taken, or one that is written
+// the same as a player's of the roster.
 std::string newNameRefusal(std::string_view dossier, std::string_view name,
                            const std::vector<std::string>& roster);
+
+// The entries the program itself keeps in the data folder, which no player may be named after
+// (compared without regard to letter case: a school's shared folder often ignores it).
+inline constexpr const char* kArchiveFolderName = "Archives";   // removed players, past years
+inline constexpr const char* kSettingsFolderName = "Reglages";  // the extra-time settings
+inline constexpr const char* kRosterPrompt = "Qui joue ?";  // the roster's text, as in the layout
+
+// Each rule a new name can break, in the order they are tested.
+enum class NameProblem : std::uint8_t {
+  None,
+  Empty,  // empty, only spaces, or the registration field's prompt
+  NotUtf8,
+  EdgeSpace,  // a space at either end
+  Invisible,  // a character that does not show
+  Slash,
+  Dots,           // "." or ".."
+  Temporary,      // a temporary file's prefix
+  Null,           // "null", no player for earlier versions
+  Reserved,       // one of the folder's own entries; detail says which
+  FolderTooLong,  // the folder's path leaves no room for any name
+  TooLong,
+  Taken,        // something of that name is in the folder already
+  WrittenSame,  // written the same as a player's of the roster; detail says whose
+};
+struct NameCheck {
+  NameProblem problem = NameProblem::None;
+  std::string detail;
+};
+// The first rule name breaks in dossier, whose players are roster.
+NameCheck checkNewName(std::string_view dossier, std::string_view name,
+                       const std::vector<std::string>& roster);
+
+// Why the teacher cannot rename a player to name (newNameRefusal's rules, roster holding the
+// other players), in the teacher's words; empty when the name may be given.
+std::string renameRefusal(std::string_view dossier, std::string_view name,
+                          const std::vector<std::string>& roster);
 
 }  // namespace frac

@@ -84,10 +84,14 @@ TEST(ClassColumns, EveryConsumerHasTheTablesColumnsInItsOrder) {
   const std::string csv = playersCsv(c);
   std::vector<std::string> lines = split(csv, '\n');
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "joueur,niveau,joues,reussis,dernier_jour,points,moyenne,a_aider,remarque\r");
+  // The fields of earlier versions first, byte for byte, a new one after them.
+  EXPECT_EQ(lines[0],
+            "joueur,niveau,joues,reussis,dernier_jour,points,moyenne,a_aider,remarque,"
+            "facteur_temps\r");
   EXPECT_EQ(split(lines[0].substr(0, lines[0].size() - 1), ','), exported);
   // "Yanis" is the unreadable file; no name or remark of the fixture holds a comma but Bruno's.
-  EXPECT_EQ(lines[4], "Yanis,,,,,,,,Fichier illisible : le fichier ou son dossier n'existe plus\r");
+  EXPECT_EQ(lines[4],
+            "Yanis,,,,,,,,Fichier illisible : le fichier ou son dossier n'existe plus,1\r");
   for (std::size_t i = 1; i < lines.size(); ++i)
     if (i != 2) {
       EXPECT_EQ(split(lines[i], ',').size(), exported.size()) << lines[i];

@@ -17,6 +17,7 @@
 #include "classroom/class_window.h"
 #include "classroom/fixture.h"
 #include "components/headless/headless_backend.h"
+#include "players/extra_time.h"
 
 namespace frac {
 namespace {
@@ -117,6 +118,9 @@ TEST(ExportKinds, SpreadsheetAndPerPlayer) {
              "2-2-25 -> Niveau 4 - Fractionner une unité : 2 point(s).\n"
              "3-2-25 -> Niveau 4 - Fractionner une unité : 5 point(s).\n"
              "4-2-25 -> Niveau 4 - Fractionner une unité : 8 point(s).\n");
+  // Extra time is exported as the factor, in the last field: 1 without any.
+  setExtraTime(fx.dossier(), "Chloé", 1.5);
+  setExtraTime(fx.dossier(), "Yanis", 1.33);
   const ClassRecord c = loadClass(fx.dossier());
   const std::string tableur = classCsv(c, kCsvTableur);
   ASSERT_EQ(tableur.substr(0, 3), "\xEF\xBB\xBF");
@@ -128,17 +132,21 @@ TEST(ExportKinds, SpreadsheetAndPerPlayer) {
 
   const std::string joueurs = playersCsv(c, kCsvTableur);
   const std::string expected =
-      "\xEF\xBB\xBFjoueur;niveau;joues;reussis;dernier_jour;points;moyenne;a_aider;remarque\r\n"
-      "'=1+1;terminé;0;0;;;;;\r\n"
-      "Anaïs;3;3;2;2011-03-06;10;9,7;;\r\n"
-      "Bloqué;4;4;1;2025-02-04;8;6,8;oui;\r\n"
-      "\"Bruno, \"\"le grand\"\"\";7;2;1;2024-12-02;4;7,5;;\r\n"
-      "Chloé;2;2;1;2024-12-13;3;6,5;;2 lignes abîmées\r\n"
-      "Yanis;;;;;;;;Fichier illisible : le fichier ou son dossier n'existe plus\r\n"
-      "Zélie;1;0;0;;;;;\r\n";
+      "\xEF\xBB\xBFjoueur;niveau;joues;reussis;dernier_jour;points;moyenne;a_aider;remarque;"
+      "facteur_temps\r\n"
+      "'=1+1;terminé;0;0;;;;;;1\r\n"
+      "Anaïs;3;3;2;2011-03-06;10;9,7;;;1\r\n"
+      "Bloqué;4;4;1;2025-02-04;8;6,8;oui;;1\r\n"
+      "\"Bruno, \"\"le grand\"\"\";7;2;1;2024-12-02;4;7,5;;;1\r\n"
+      "Chloé;2;2;1;2024-12-13;3;6,5;;2 lignes abîmées;1,5\r\n"
+      "Yanis;;;;;;;;Fichier illisible : le fichier ou son dossier n'existe plus;1,33\r\n"
+      "Zélie;1;0;0;;;;;;1\r\n";
   EXPECT_EQ(joueurs, expected);
   const std::string standard = playersCsv(c);
-  EXPECT_NE(standard.find("\r\nAnaïs,3,3,2,2011-03-06,10,9.7,,\r\n"), std::string::npos)
+  EXPECT_NE(standard.find("\r\nAnaïs,3,3,2,2011-03-06,10,9.7,,,1\r\n"), std::string::npos)
+      << standard;
+  EXPECT_NE(standard.find("\r\nChloé,2,2,1,2024-12-13,3,6.5,,2 lignes abîmées,1.5\r\n"),
+            std::string::npos)
       << standard;
   EXPECT_NE(standard.find("\"Bruno, \"\"le grand\"\"\",7"), std::string::npos);
 }

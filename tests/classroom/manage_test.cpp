@@ -114,7 +114,7 @@ TEST(ManageLevel, FromTheWindowWhileTwoCopiesPlay) {
   EXPECT_EQ(splitLines(readBytes(anais))[1], "3");
   ASSERT_EQ(backend.textQuestions.size(), 2u);
   EXPECT_EQ(backend.textQuestions[1],
-            "Changer le niveau | Nouveau niveau de Anaïs (de 1 à 10) : | 3");
+            "Changer le niveau | Nouveau niveau d'Anaïs (de 1 à 10) : | 3");
   EXPECT_EQ(backend.confirmations.back(), "Mettre Anaïs au niveau 8 ? Ses résultats sont gardés.");
 
   const int count = 30;
@@ -182,12 +182,13 @@ TEST_F(ManageWindow, RenameAndRemoveWhileOthersPlay) {
   TwoCopies copies(fx.dossier(), "Chloé", 30);
 
   w.Joueurs->selectFromUser(indexOf("Anaïs"));
-  backend.textAnswer = "Zélie";  // taken
+  backend.textAnswer = "Zélie";  // taken: said before any question
+  const std::size_t asked = backend.confirmations.size();
   w.Renommer->click();
   EXPECT_EQ(backend.messages.back(),
-            "Le changement de nom n'a pas pu se faire.\r« Zélie » ne "
-            "peut pas être le nouveau nom de Anaïs : nom vide, "
-            "impossible ou déjà pris.");
+            "« Zélie » ne peut pas être le nouveau nom : nom déjà pris dans le dossier de la "
+            "classe.");
+  EXPECT_EQ(backend.confirmations.size(), asked);
   backend.textAnswer = "Anaïs M.";
   w.Renommer->click();
   EXPECT_EQ(readBytes(fx.dossier() + "Anaïs M."), anais);
@@ -199,8 +200,9 @@ TEST_F(ManageWindow, RenameAndRemoveWhileOthersPlay) {
   w.Retirer->click();
   const std::string removed = fx.dossier() + "Archives/Retirés/Bruno, \"le grand\"";
   EXPECT_EQ(readBytes(removed), bruno);
-  EXPECT_EQ(backend.messages.back(),
-            "Bruno, \"le grand\" est retiré de la classe ; son fichier est " + removed + ".");
+  EXPECT_EQ(
+      backend.messages.back(),
+      "Bruno, \"le grand\" ne fait plus partie de la classe ; son fichier est " + removed + ".");
   // Another Bruno removed later keeps the first one's file.
   testing::writeBytes(fx.dossier() + "Bruno, \"le grand\"", "Ton niveau :\n1\nTes résultats :\n");
   w.relire();
@@ -216,7 +218,8 @@ TEST_F(ManageWindow, RenameAndRemoveWhileOthersPlay) {
   EXPECT_TRUE(backend.errors.empty());
 }
 
-// A new school year: every file, and the extra time, moved to Archives/2025-2026/; the roster
+// A new school year: every file, and the extra time, moved to Archives/2024-2025/ (the school
+// year of most of the fixture's results, though it is run on 14/12/2026); the roster
 // empty; nothing lost. Cancelled, nothing moves.
 TEST_F(ManageWindow, NewSchoolYear) {
   setExtraTime(fx.dossier(), "Chloé", 1.5);
@@ -229,12 +232,12 @@ TEST_F(ManageWindow, NewSchoolYear) {
   EXPECT_EQ(
       backend.confirmations.back().rfind("Commencer une nouvelle année ? Les fichiers des 5 "
                                          "joueurs et les temps supplémentaires sont rangés dans " +
-                                             fx.dossier() + "Archives/2025-2026/",
+                                             fx.dossier() + "Archives/2024-2025/",
                                          0),
       0u);
   EXPECT_TRUE(w.classe().players.empty());
   EXPECT_EQ(w.Etat->Caption(), "Dossier " + fx.dossier() + " : aucun joueur.");
-  const std::string archive = fx.dossier() + "Archives/2025-2026/";
+  const std::string archive = fx.dossier() + "Archives/2024-2025/";
   EXPECT_EQ(backend.messages.back(), "Nouvelle année : 5 fichiers rangés dans " + archive + ".");
   // Every file's bytes are in the archive; the sub-folder that was no player stays.
   for (const auto& [path, state] : before) {
@@ -281,7 +284,7 @@ TEST_F(ManageWindow, ExtraTime) {
   EXPECT_EQ(w.Joueurs->Rows()[indexOf("Chloé B.")][TClasse::ColTemps].text, "");
 }
 
-TEST(ManageFactor, TypedFactorsAndSchoolYears) {
+TEST(ManageFactor, TypedFactorsAndSettingsNames) {
   struct Case {
     std::string text;
     std::optional<double> factor;
@@ -290,9 +293,6 @@ TEST(ManageFactor, TypedFactorsAndSchoolYears) {
                         Case{"3", 3.0}, Case{"3,01", std::nullopt}, Case{"0,9", std::nullopt},
                         Case{"nan", std::nullopt}, Case{"1,3,3", std::nullopt}})
     EXPECT_EQ(typedFactor(c.text), c.factor) << c.text;
-  EXPECT_EQ(schoolYear({14, 12, 2026}), "2025-2026");
-  EXPECT_EQ(schoolYear({1, 9, 2027}), "2026-2027");
-  EXPECT_EQ(schoolYear({5, 7, 2027}), "2026-2027");
   // Names any player may have, kept exactly in the settings file.
   std::string bytes;
   for (const char* n : {"a;b", "x=y", "[z]", " e ", "#1"}) bytes = withExtraTime(&bytes, n, 1.25);

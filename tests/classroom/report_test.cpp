@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "classroom/class_window.h"
 #include "classroom/fixture.h"
@@ -53,14 +55,111 @@ TEST(Report, ClassAndEachChildOnTheirPages) {
                         "9,7", "page 1 sur 7", "14/12/2026"})
     EXPECT_NE(classe.find(s), std::string::npos) << s << " in\n" << classe;
   const std::string bloque = page(3);
-  // The counts read as they always have, whatever the count (the report says "0 réussis").
   for (const char* s : {"Bloqué", "À aider : 3 essais au niveau 4 sans le réussir.",
-                        "niveau 4 ; 3 niveaux joués, 0 réussis", "moyenne 5,0 points",
+                        "niveau 4 ; 3 niveaux joués, 0 réussi", "moyenne 5,0 points",
                         "Derniers résultats", "04/02/2025"})
     EXPECT_NE(bloque.find(s), std::string::npos) << s << " in\n" << bloque;
-  EXPECT_NE(page(6).find("tous les niveaux réussis ; 0 niveaux joués, 0 réussis"),
-            std::string::npos)
+  EXPECT_NE(page(6).find("tous les niveaux réussis ; 0 niveau joué, 0 réussi"), std::string::npos)
       << page(6);
+}
+
+// The words of a PDF with their boxes, as pdftotext -bbox measures them (points, from the top
+// left corner of the page).
+struct Word {
+  std::string text;
+  double xMin, yMin, xMax, yMax;
+};
+std::vector<Word> wordsOf(const std::string& pdf) {
+  const std::string html = commandOutput("pdftotext -bbox '" + pdf + "' -");
+  static const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::vector<Word> v;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+       ++it)
+    v.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                 std::stod((*it)[4])});
+  return v;
+}
+
+// What the parents read of each child: counts in the form for their number, the extra time,
+// damaged lines counted but never printed; and every word at least 15 mm from the page's
+// edges (a printer clips closer ones).
+TEST(Report, ParentsPagesWordingAndMargins) {
+  auto player = [](const char* name, const std::string& lines, double extra = 1.0) {
+    PlayerRecord p = playerFromBytes(name, "Ton niveau :\n2\nTes résultats :\n" + lines);
+    p.extraTime = extra;
+    return p;
+  };
+  const std::string pass = "1-10-26 -> Niveau 1 - Fractionner une unité : 12 point(s).\n";
+  const std::string fail = "2-10-26 -> Niveau 2 - Fractionner une unité : 1 point(s).\n";
+  const std::string damaged = "2-10-26 -> Niveau 2, \"coupé\" : 5 points\n";
+  ClassRecord c;
+  c.dossier = "/srv/école/CM1/";
+  c.players = {player("Aucun", ""), player("Un", pass, 1.25), player("Deux", pass + fail),
+               player("Tous", pass + pass + damaged), player("Abîmé", damaged + damaged + fail)};
+  Report r{&c, {}, "14/12/2026"};
+  for (const PlayerRecord& p : c.players) r.players.push_back(&p);
+  testing::TempDir d;
+  const std::string pdf = d.path() + "/r.pdf";
+  writeBytes(pdf, reportPdf(r));
+  auto page = [&](int n) {
+    return commandOutput("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                         pdf + "' -");
+  };
+  struct Case {
+    int page;
+    std::vector<std::string> said, unsaid;
+  };
+  const Case cases[] = {
+      {1, {"Dossier /srv/école/CM1/ : 5 joueurs", "Temps", "× 1,25"}, {"coupé"}},
+      {2, {"0 niveau joué, 0 réussi"}, {"moyenne", "multiplié", "Remarque"}},
+      {3,
+       {"1 niveau joué, 1 réussi", "temps de chaque niveau multiplié par 1,25", "12 points"},
+       {"Remarque"}},
+      {4, {"2 niveaux joués, 1 réussi", "1 point", "à refaire"}, {"1 points", "multiplié"}},
+      {5,
+       {"2 niveaux joués, 2 réussis",
+        "Remarque : 1 ligne illisible du fichier n'est pas imprimée."},
+       {"coupé", "Ligne abîmée"}},
+      {6,
+       {"1 niveau joué, 0 réussi",
+        "Remarque : 2 lignes illisibles du fichier ne sont pas imprimées."},
+       {"coupé", "Ligne abîmée"}},
+  };
+  for (const Case& k : cases) {
+    const std::string text = page(k.page);
+    for (const std::string& s : k.said)
+      EXPECT_NE(text.find(s), std::string::npos) << "page " << k.page << ": " << s << " in\n"
+                                                 << text;
+    for (const std::string& s : k.unsaid)
+      EXPECT_EQ(text.find(s), std::string::npos) << "page " << k.page << ": " << s << " in\n"
+                                                 << text;
+  }
+  c.players.resize(1);
+  r.players = {};
+  writeBytes(pdf, reportPdf(r));
+  EXPECT_NE(page(1).find("Dossier /srv/école/CM1/ : 1 joueur\n"), std::string::npos) << page(1);
+
+  // The margins, measured on the words of a class page and a child's page.
+  writeBytes(pdf, reportPdf(Report{&c, {&c.players[0]}, "14/12/2026"}));
+  const std::vector<Word> words = wordsOf(pdf);
+  ASSERT_GT(words.size(), 10u);
+  const double margin = 15 / 25.4 * 72, width = 595.28, height = 841.89;
+  double left = width, top = height, right = 0, bottom = 0;
+  for (const Word& w : words) {
+    left = std::min(left, w.xMin);
+    top = std::min(top, w.yMin);
+    right = std::max(right, w.xMax);
+    bottom = std::max(bottom, w.yMax);
+  }
+  EXPECT_GE(left, margin - 0.5);
+  EXPECT_GE(top, margin - 0.5);
+  EXPECT_LE(bottom, height - margin + 0.5);
+  EXPECT_LE(right, width - margin + 0.5);
+  // And no wider than needed: the title and the footer start at the margin.
+  EXPECT_LT(left, margin + 3);
+  EXPECT_LT(top, margin + 5);
+  EXPECT_GT(bottom, height - margin - 5);
 }
 
 // A class longer than a page continues on the next ones.

@@ -356,7 +356,7 @@ TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].rfind("Retirer Zélie de la classe ?", 0), 0u) << seen[0];
   const std::string to = fx.dossier() + "Archives/Retirés/Zélie";
-  EXPECT_EQ(seen[1], "Zélie est retiré de la classe ; son fichier est " + to + ".");
+  EXPECT_EQ(seen[1], "Zélie ne fait plus partie de la classe ; son fichier est " + to + ".");
   EXPECT_TRUE(std::filesystem::exists(to));
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y}));
   before = folderState(fx.dossier());  // the one change asked for
