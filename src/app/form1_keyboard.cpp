@@ -23,6 +23,10 @@ class BoardItems : public SurfaceItems {
     std::unordered_map<std::uint32_t, std::string> words;  // per denominator
     // Named in the language of the window's texts, as the child hears the rest of it.
     const std::string language = uiLanguage();
+    // Reading order goes strip by strip: each piece's place in its strip, out of how many.
+    std::unordered_map<std::uint16_t, unsigned> inStrip;
+    for (std::uint32_t i : order) ++inStrip[f_.pieces[i].strip];
+    std::unordered_map<std::uint16_t, unsigned> seen;
     for (std::uint32_t i : order) {
       const Piece& p = f_.pieces[i];
       auto w = words.find(p.den);
@@ -31,11 +35,28 @@ class BoardItems : public SurfaceItems {
       out.push_back({.key = i,
                      .box = p.rect(),
                      .name = w->second,
-                     .description = formatText(_("bande %u"), unsigned{p.strip}),
-
+                     .description = placeWords(++seen[p.strip], inStrip[p.strip], p.strip),
                      .selected = p.selected});
     }
     return out;
+  }
+  // "2 sur 5, bande 1": a piece told apart from the others of its strip; a strip alone in its
+  // row is just "bande 1".
+  static std::string placeWords(unsigned place, unsigned of, unsigned strip) {
+    if (of <= 1) return formatText(_("bande %u"), strip);
+    // TRANSLATORS: a piece's place among the pieces of its strip, then the strip: "2 sur 5,
+    // bande 1" is the second of five pieces of the first strip.
+    return formatText(_("%u sur %u, bande %u"), place, of, strip);
+  }
+  // What a child hears of a piece: its name, its place and whether it is selected.
+  std::string pieceSpoken(std::uint32_t key) const {
+    for (const SurfaceItem& it : items())
+      if (it.key == key) {
+        std::string words = it.name + ", " + it.description;
+        if (it.selected) words += std::string(", ") + _("sélectionné");
+        return words;
+      }
+    return {};
   }
   std::optional<std::uint32_t> focusedItem() const override { return f_.markedPiece(); }
   void activate(std::uint32_t key) override {
@@ -63,6 +84,8 @@ void TForm1::bindBoardKeys() {
       mark_ = *i;
       invalidatePiece(*i);
       flushBoardDamage();
+      // Arriving on the board says which piece is marked, where, and whether it is selected.
+      if (Dpanel->Focused()) announce(static_cast<BoardItems&>(*boardItems_).pieceSpoken(*i));
     }
   };
   auto paintPieces = Dpanel->OnPaint;
@@ -92,6 +115,7 @@ bool TForm1::boardKeyDown(Key k) {
     mark_ = *at;
     const Piece& p = pieces[*at];
     FShapeMouseDown(*at, MouseButton::Left, p.left + p.width / 2, p.top + p.height / 2);
+    announce(pieces[*at].selected ? _("sélectionné") : _("pas sélectionné"));
     return true;
   }
   moveMark(movedMark(pieces, *at, k));

@@ -294,7 +294,10 @@ TEST(BoardItems, PiecesAreReadInFrenchStripByStrip) {
     keys.push_back(it.key);
     SCOPED_TRACE(it.key);
     EXPECT_EQ(it.name, it.key >= 4 ? "un septième" : "bande unité");
-    EXPECT_EQ(it.description, it.key >= 4 ? "bande 2" : it.key == 1 ? "bande 1" : "bande 3");
+    const std::string place = it.key >= 4   ? std::to_string(it.key - 3) + " sur 7, bande 2"
+                              : it.key == 1 ? "bande 1"
+                                            : "bande 3";
+    EXPECT_EQ(it.description, place);
     EXPECT_EQ(it.selected, it.key == 5);
     EXPECT_EQ(it.box, b.f.pieces[it.key].rect());
   }
@@ -306,6 +309,34 @@ TEST(BoardItems, PiecesAreReadInFrenchStripByStrip) {
   EXPECT_EQ(items->focusedItem(), 9u);
   items->activate(2);  // hidden: nothing
   EXPECT_EQ(b.selected(), (std::vector<std::uint32_t>{5, 9}));
+}
+
+}  // namespace
+}  // namespace frac::boardtest
+
+namespace frac::boardtest {
+namespace {
+
+// Arriving on the board says the marked piece, its place in its strip and whether it is
+// selected; Space says what it did.
+TEST(BoardItems, ArrivingAndSelectingAreHeard) {
+  KeyBoard b;
+  b.strips("2");
+  b.press(1);
+  b.cut(5);  // 3..7
+  b.press(4);
+  b.f.Eunite->SetFocus();
+  b.f.moveMark(4);
+  b.p.backend.announcements.clear();
+  b.f.Dpanel->SetFocus();
+  EXPECT_EQ(b.p.backend.announcements,
+            std::vector<std::string>{"un cinquième, 2 sur 5, bande 1, sélectionné"});
+  b.p.backend.announcements.clear();
+  EXPECT_TRUE(b.f.boardKeyDown(Key::Space));
+  EXPECT_TRUE(b.f.boardKeyDown(Key::Right));
+  EXPECT_TRUE(b.f.boardKeyDown(Key::Space));
+  EXPECT_EQ(b.p.backend.announcements,
+            (std::vector<std::string>{"pas sélectionné", "sélectionné"}));
 }
 
 }  // namespace

@@ -110,8 +110,10 @@ def unit(strip, selected=False, focused=False):
     return ("bande unité", "bande %d" % strip, selected, focused)
 
 
-def seventh(selected=False, focused=False):
-    return ("un septième", "bande 2", selected, focused)
+def sevenths(count, selected=(), focused=None):
+    """The sevenths of strip 2, each with its place among them: "3 sur 7, bande 2"."""
+    return [("un septième", "%d sur %d, bande 2" % (i, count), i in selected, i == focused)
+            for i in range(1, count + 1)]
 
 
 def session(s):
@@ -157,17 +159,16 @@ def session(s):
              "a text-changed event from the instruction line", 5)
     events.clear()
     s.button("Coupe en 7", back=True)
-    s.expect_pieces([unit(1)] + [seventh()] * 7 + [unit(3)], "Coupe en 7")
+    s.expect_pieces([unit(1)] + sevenths(7) + [unit(3)], "Coupe en 7")
 
     # Back on the board the mark stands on the seventh under the strip's centre.
     s.tab_to(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM, "the board")
-    s.expect_pieces([unit(1)] + [seventh()] * 3 + [seventh(focused=True)] + [seventh()] * 3
-                    + [unit(3)], "Tab back to the board")
+    s.expect_pieces([unit(1)] + sevenths(7, focused=4) + [unit(3)], "Tab back to the board")
     key("Right", "space", "Right", "space")
-    s.expect_pieces([unit(1)] + [seventh()] * 4 + [seventh(True), seventh(True, True)]
-                    + [seventh(), unit(3)], "two sevenths selected")
+    s.expect_pieces([unit(1)] + sevenths(7, selected=(5, 6), focused=6) + [unit(3)],
+                    "two sevenths selected")
     s.button("Effacer la sélection", back=True)
-    s.expect_pieces([unit(1)] + [seventh()] * 5 + [unit(3)], "Effacer la sélection")
+    s.expect_pieces([unit(1)] + sevenths(5) + [unit(3)], "Effacer la sélection")
 
     def summary():
         for n in walk(s.frame):
@@ -197,7 +198,8 @@ def main():
                     with orca(cwd, ready=lambda heard: "Fractions en bandes" in heard) as reader:
                         session(s)
                         # Orca speaks from its own queue: wait for the words, then check them.
-                        wanted = ["un septième", "bande unité"]
+                        # A seventh is told apart from the others of its strip by its place.
+                        wanted = ["un septième", "bande unité", "4 sur 7"]
 
                         def said_all():
                             heard = reader.spoken()

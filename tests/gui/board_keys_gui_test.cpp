@@ -331,7 +331,7 @@ TEST_F(ThreeStrips, TheBoardReadsAsAListOfPieces) {
     g_object_unref(seventh);
   }
   ASSERT_FALSE(heard.announced.empty());
-  EXPECT_EQ(heard.announced.back(), "un septième / bande 2");
+  EXPECT_EQ(heard.announced.back(), "un septième / 4 sur 7, bande 2");
   g_object_unref(strip2);
   g_signal_handlers_disconnect_by_func(board, reinterpret_cast<gpointer>(onActiveDescendant),
                                        &heard);
