@@ -25,6 +25,7 @@ namespace frac {
 class TForm2;
 class FolderService;
 class PieceStore;
+struct Summary;
 struct DirectoryListing;
 
 // Where the program keeps its data, and today's date: the program's own, or a test's.
@@ -237,8 +238,9 @@ class TForm1 : public Form {
   static std::string forTheEar(std::string_view shown);
   // Says what the board holds: the strips, the pieces left and what they make together.
   void tellBoard();
-  // The board's words for tellBoard.
+  // The board's words for tellBoard, and the same from a summary already made.
   std::string boardWords();
+  std::string boardWordsOf(const Summary& s) const;
   // After an erasure: what is left, as the stacked fraction shows it.
   void leftTold();
   // The gauge's words for screen readers: the points and the time left.

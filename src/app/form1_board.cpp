@@ -64,6 +64,8 @@ void TForm1::BitBtn6Click(Component*) {
   // count of strips.
   if (n < 0) throw InvalidInteger(Eunite->Text());
   LeNouveau(n);
+  // The summary's lines wait for the first cut; its plain words say the new board at once.
+  LiBilan->setAccessibleDescription(boardWords());
 }
 
 void TForm1::EuniteExit(Component*) {

@@ -22,6 +22,8 @@ void TForm1::Bilan() {
   st.nbMorceaux = s.nbMorceaux;
   LiBilan->setLine(1, lines[1]);
   LBouts->setCaption(piecesCaption(s.nbMorceaux));
+  // The summary's lines are the memo's own words; a screen reader also gets them said plainly.
+  LiBilan->setAccessibleDescription(boardWordsOf(s));
   if (s.nbMorceaux == 0) {
     Ldivid->setCaption("0");
     return;

@@ -1,5 +1,7 @@
 // For a child who does not see the screen or reads with difficulty: where the keyboard focus
 // goes after each command, what screen readers are told, and read-aloud mode.
+#include <algorithm>
+
 #include "app/form1.h"
 #include "board/pieces.h"
 #include "board/strips.h"
@@ -118,10 +120,13 @@ void TForm1::registrationTold(const std::string& nom) {
 
 std::string TForm1::boardWords() {
   if (!Dpanel || st.nbUnites <= 0) return _("Il n'y a pas de bande sur le tableau.");
-  const auto strips = static_cast<unsigned long>(st.nbUnites);
+  return boardWordsOf(summarize(visibleRuns(pieces, static_cast<std::uint32_t>(st.nbShapes))));
+}
+
+std::string TForm1::boardWordsOf(const Summary& s) const {
+  const auto strips = static_cast<unsigned long>(std::max(st.nbUnites, 0));
   std::string words =
       formatText(countForm("%lu bande unité.", "%lu bandes unité.", strips), strips);
-  const Summary s = summarize(visibleRuns(pieces, static_cast<std::uint32_t>(st.nbShapes)));
   if (s.nbMorceaux == 0) return words + " " + _("Il ne reste aucun morceau.");
   const auto left = static_cast<unsigned long>(s.nbMorceaux);
   const std::string made = fractionWords(s.s / s.g, s.p / s.g, uiLanguage());

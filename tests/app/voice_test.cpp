@@ -317,6 +317,10 @@ TEST(ReadAloud, F9SaysWhatIsOnTheBoard) {
     EXPECT_EQ(g.backend.announcements, std::vector<std::string>{c.heard});
     g.f.MenuTableau->click();  // the menu's entry says the same
     EXPECT_EQ(g.backend.announcements, (std::vector<std::string>{c.heard, c.heard}));
+    // The summary's memo says it too, for a reader that reaches it.
+    if (g.f.Dpanel) {
+      EXPECT_EQ(g.f.LiBilan->AccessibleDescription(), c.heard);
+    }
   }
 }
 

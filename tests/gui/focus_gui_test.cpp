@@ -86,6 +86,17 @@ TEST(Focus, TheRebuiltBoardKeepsIt) {
   AtkObject* text = gtk_widget_get_accessible(p.backend.widgetOf(*f.LiBilan));
   ASSERT_TRUE(ATK_IS_TEXT(text));
   EXPECT_EQ(atk_text_get_caret_offset(ATK_TEXT(text)), 0);
+  // Keys typed there write nothing over the program's lines; its plain words are its
+  // description.
+  const int before = gtk_text_buffer_get_char_count(summary);
+  gtk_widget_grab_focus(p.backend.widgetOf(*f.LiBilan));
+  p.settle();
+  p.typeText("xyz");
+  p.key(GDK_KEY_Delete);
+  p.settle();
+  EXPECT_EQ(gtk_text_buffer_get_char_count(summary), before);
+  EXPECT_STREQ(atk_object_get_description(text), f.LiBilan->AccessibleDescription().c_str());
+  EXPECT_NE(f.LiBilan->AccessibleDescription().find("bande"), std::string::npos);
 }
 
 TEST(Focus, TheEntryPanelTakesItAndSpaceActsThere) {

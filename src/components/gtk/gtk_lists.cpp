@@ -114,6 +114,10 @@ std::unique_ptr<GtkPeer> makeMemoPeer(GtkBackend& be, Memo& m) {
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   // Tab moves on to the next control rather than writing a tab: no keyboard trap.
   gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
+  // Shown, never written: what a child types there would only hide the program's lines. The
+  // cursor stays, for reading the lines by keyboard.
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), TRUE);
   return std::make_unique<MemoPeer>(be, m, view);
 }
 
