@@ -168,6 +168,7 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     r.niveau = st.niveau;
     r.passed = st.points >= kPassPoints;
     r.line = ligne;
+    if (lastContent_) r.resultsLu = resultsCount(*lastContent_);
     // On the local disk first; a failure there is said as a failed recording.
     std::future<PublishOutcome> outcome;
     try {
@@ -189,7 +190,7 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
       // Shown as it will be once written; the following results build on it.
       try {
         shown = recordedContent(lastContent_ ? &*lastContent_ : nullptr, r.niveauLu, r.niveau,
-                                r.passed, r.line);
+                                r.passed, r.line, r.resultsLu);
       } catch (const IoError&) {
         shown = lastContent_.value_or(std::string());
       }

@@ -85,7 +85,7 @@ PublishOutcome publishResult(Journal* journal, const PendingResult& r,
           }
           if (journal != nullptr)
             journal->attempt(r.id, Attempt{results, digestOf(lines, kHeadingLines, results)});
-          return recordedContent(current, r.niveauLu, r.niveau, r.passed, r.line);
+          return recordedContent(current, r.niveauLu, r.niveau, r.passed, r.line, r.resultsLu);
         },
         options);
     out.kind = PublishOutcome::Kind::Written;

@@ -47,7 +47,8 @@ std::vector<std::string> fields(const std::string& line) {
 std::string resultRecord(const PendingResult& r) {
   return "R\t" + escape(r.id) + "\t" + escape(r.dossier) + "\t" + escape(r.player) + "\t" +
          std::to_string(r.niveauLu) + "\t" + std::to_string(r.niveau) + "\t" +
-         (r.passed ? "1" : "0") + "\t" + escape(r.line) + "\n";
+         (r.passed ? "1" : "0") + "\t" + escape(r.line) + "\t" +
+         (r.resultsLu ? std::to_string(*r.resultsLu) : std::string("-")) + "\n";
 }
 
 std::string attemptRecord(const std::string& id, const std::optional<Attempt>& a) {
@@ -66,7 +67,8 @@ std::vector<PendingResult> parseJournal(const std::string& text) {
       return std::find_if(pending.begin(), pending.end(),
                           [&](const PendingResult& r) { return r.id == id; });
     };
-    if (f[0] == "R" && f.size() == 8) {
+    // A ninth field, the results read, came later: records without it are still read.
+    if (f[0] == "R" && (f.size() == 8 || f.size() == 9)) {
       const auto lu = tryStrToInt(f[4]), niv = tryStrToInt(f[5]);
       if (!lu || !niv || (f[6] != "0" && f[6] != "1")) continue;
       PendingResult r;
@@ -77,6 +79,9 @@ std::vector<PendingResult> parseJournal(const std::string& text) {
       r.niveau = *niv;
       r.passed = f[6] == "1";
       r.line = unescape(f[7]);
+      if (f.size() == 9)
+        if (const auto n = tryStrToInt(f[8]); n && *n >= 0)
+          r.resultsLu = static_cast<std::size_t>(*n);
       if (find(r.id) == pending.end()) pending.push_back(std::move(r));
     } else if (f[0] == "A" && (f.size() == 2 || f.size() == 4)) {
       const auto it = find(unescape(f[1]));

@@ -33,6 +33,8 @@ struct PendingResult {
   std::int32_t niveauLu = 0;  // the level the program last read from the file
   std::int32_t niveau = 0;    // the level after the judgement
   bool passed = false;
+  // How many results lines the file held when the program last read it, when known.
+  std::optional<std::size_t> resultsLu;
   std::string line;  // the results line
   std::optional<Attempt> attempt;
 };

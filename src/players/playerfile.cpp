@@ -147,8 +147,14 @@ void movePlayerFile(const std::string& dossier, const std::string& name, const s
   moveLockedFile(path, to, options);
 }
 
+std::size_t resultsCount(std::string_view content) {
+  const std::size_t lines = splitLines(content).size();
+  return lines > 3 ? lines - 3 : 0;
+}
+
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
-                            bool passed, std::string_view line) {
+                            bool passed, std::string_view line,
+                            std::optional<std::size_t> resultsLu) {
   if (current == nullptr) {
     return joinLines({std::string(kLevelHeading), std::to_string(niveau),
                       std::string(kResultsHeading), std::string(line)});
@@ -161,7 +167,11 @@ std::string recordedContent(const std::string* current, std::int32_t niveauLu, s
   } catch (const InvalidInteger&) {
     throw IoError("", _("le fichier a été abîmé : sa deuxième ligne n'est pas un niveau"), EINVAL);
   }
-  if (level != niveauLu) {
+  const bool setByHand = resultsLu && (lines.size() > 3 ? lines.size() - 3 : 0) == *resultsLu;
+  if (level != niveauLu && setByHand) {
+    // The teacher set the level while this run went on: that is the level played next.
+    niveau = level;
+  } else if (level != niveauLu) {
     // Another copy judged a level since this one read the file: build on what it wrote.
     niveau = passed && level < std::numeric_limits<std::int32_t>::max() ? level + 1 : level;
   }

@@ -87,10 +87,16 @@ void movePlayerFile(const std::string& dossier, const std::string& name, const s
 // file when null) with the level line set and the results line appended. niveauLu is the level
 // this copy of the program last read from the file and niveau the level it now holds. When the
 // file still says niveauLu the level line is niveau; when another copy changed it meanwhile the
-// level line is the file's level, raised by one after a pass. A file whose level line cannot
-// be read is refused (IoError with an empty path) rather than have that line replaced.
+// level line is the file's level, raised by one after a pass. resultsLu, when known, is how
+// many results lines the file held when it was read: a level changed with no line added since
+// was set by hand (the teacher's view) and is kept as it is, the level the child plays next.
+// A file whose level line cannot be read is refused (IoError with an empty path) rather than
+// have that line replaced.
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
-                            bool passed, std::string_view line);
+                            bool passed, std::string_view line,
+                            std::optional<std::size_t> resultsLu = std::nullopt);
+// How many results lines a player file's content holds (the lines past its three headings).
+std::size_t resultsCount(std::string_view content);
 
 // "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s)." Activity 1 gives that text,
 // any other activity " - Isoler une fraction inférieure à l'unité : ". The year is written

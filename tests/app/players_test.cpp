@@ -641,6 +641,29 @@ TEST(Recording, PassingLevel10) {
                                                "inférieure à l'unité : 10 point(s)."}));
 }
 
+// The teacher sets a level while the child plays: passed or not, the level set is the one
+// played next, and the end panel says the level the file holds.
+TEST(Recording, ALevelSetByTheTeacherDuringARunIsPlayedNext) {
+  struct Case {
+    int points;
+    const char* verdict;
+  };
+  for (const Case& c : {Case{10, "Bravo !\rTu passes au niveau 7."},
+                        Case{3, "Pas assez de points.\rTu restes au niveau 7."}}) {
+    SCOPED_TRACE(c.points);
+    Game g;
+    g.startRun("Léa", 5);
+    g.addPlayerFile("Léa", playerFile("7"));  // "Niveau…" in the teacher's view
+    g.scorePoints(c.points);
+    g.runOut();
+    EXPECT_EQ(g.f.Label4->Caption(), c.verdict);
+    const std::vector<std::string> lines = splitLines(g.fileOf("Léa"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "7");
+    EXPECT_EQ(g.f.st.niveau, 7);
+  }
+}
+
 TEST(Recording, ExampleFileAfterThreeJudgedLevels) {
   Game g;
   TForm1& f = g.f;

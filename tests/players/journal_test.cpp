@@ -65,7 +65,9 @@ TEST_F(JournalDir, ResultsOfACopyThatDiedAreAdoptedOnceInOrder) {
   if (child == 0) {
     Journal j(state);
     const PendingResult first = j.add(result(dossier, "Zoé\tB.\nbis", kLine));
-    j.add(result(dossier, "Léo", kLine + " (2)", 3, 3, false));
+    PendingResult second = result(dossier, "Léo", kLine + " (2)", 3, 3, false);
+    second.resultsLu = 7;  // the lines the file held when read
+    j.add(second);
     j.add(result(dossier, "Léo", kLine + " (3)"));
     j.attempt(first.id, Attempt{4, "abc"});
     j.done(j.pending()[2].id);
@@ -88,6 +90,8 @@ TEST_F(JournalDir, ResultsOfACopyThatDiedAreAdoptedOnceInOrder) {
   EXPECT_EQ(p[1].niveauLu, 3);
   EXPECT_FALSE(p[1].passed);
   EXPECT_FALSE(p[1].attempt);
+  EXPECT_EQ(p[1].resultsLu, std::optional<std::size_t>(7));
+  EXPECT_EQ(p[0].resultsLu, std::nullopt);
 
   Journal beside(state);
   EXPECT_TRUE(beside.pending().empty()) << "a running copy's journal is its own";

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -583,6 +584,7 @@ TEST(RecordedContent, LevelFromTheFileWhenAnotherCopyChangedIt) {
     std::int32_t niveauLu, niveau;
     bool passed;
     std::string expected;
+    std::optional<std::size_t> resultsLu = std::nullopt;
   };
   const std::string history = "Tes résultats :\nA\n";
   const Case cases[] = {
@@ -601,9 +603,23 @@ TEST(RecordedContent, LevelFromTheFileWhenAnotherCopyChangedIt) {
        "Ton niveau :\n3\n" + history + "r\n"},
       {"two lines", "Ton niveau :\n3\n", 3, 4, true, "Ton niveau :\n4\nr\n"},
       {"highest level", "Ton niveau :\n2147483647\n", 1, 2, true, "Ton niveau :\n2147483647\nr\n"},
+      // The teacher set 7 during a level-5 run: no line came meanwhile, 7 is played next.
+      {"level set by hand, this one passes", "Ton niveau :\n7\n" + history, 5, 6, true,
+       "Ton niveau :\n7\n" + history + "r\n", 1},
+      {"level set by hand, this one stays", "Ton niveau :\n7\n" + history, 5, 5, false,
+       "Ton niveau :\n7\n" + history + "r\n", 1},
+      {"level set by hand lower", "Ton niveau :\n2\n" + history, 5, 6, true,
+       "Ton niveau :\n2\n" + history + "r\n", 1},
+      // A line came with the new level: another copy's pass, built on.
+      {"another copy passed, lines known", "Ton niveau :\n4\n" + history + "B\n", 3, 4, true,
+       "Ton niveau :\n5\n" + history + "B\nr\n", 1},
+      {"unchanged file, lines known", "Ton niveau :\n3\n" + history, 3, 4, true,
+       "Ton niveau :\n4\n" + history + "r\n", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(recordedContent(&c.file, c.niveauLu, c.niveau, c.passed, line), c.expected) << c.what;
+    EXPECT_EQ(recordedContent(&c.file, c.niveauLu, c.niveau, c.passed, line, c.resultsLu),
+              c.expected)
+        << c.what;
   }
   EXPECT_EQ(recordedContent(nullptr, 3, 4, true, line), "Ton niveau :\n4\nTes résultats :\nr\n");
 
