@@ -9,6 +9,7 @@
 #include "app/form1.h"
 #include "components/i18n.h"
 #include "exercise/levels.h"
+#include "players/class_folder.h"
 #include "players/folder_service.h"
 #include "players/names.h"
 #include "players/results_line.h"
@@ -198,6 +199,15 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     // Show what was just written (the roster's text may have moved on since).
     ListBox1->ItemsClear();
     st.joueur = nom;
+    if (o.movedTo && o.movedTo->dossier == absoluteFolder(env_.dossier)) {
+      // Renamed in the teacher's view while this run went on: the child plays on under the
+      // new name.
+      st.joueur = o.movedTo->name;
+    } else if (o.movedTo) {
+      app().ShowMessage(
+          _("Ton fichier a été rangé par ton enseignant : ton résultat y a été "
+            "ajouté. Choisis ton nom dans la liste pour continuer."));
+    }
     showPlayer(*this, playerView(shown));
     lastContent_ = shown;
     // Told once while the folder stays away; a stall on another day is told again.

@@ -70,9 +70,19 @@ bool onlyHasToWait(int err, const std::string& markerDir) {
 PublishOutcome publishResult(Journal* journal, const PendingResult& r,
                              const WriteOptions& options) {
   PublishOutcome out;
+  // A file read for this run and moved since by the teacher's view: the result follows it,
+  // never making a new file under the old name.
+  std::string dossier = r.dossier, player = r.player;
+  if (r.resultsLu && !playerFileExists(r.dossier, r.player)) {
+    if (auto moved = movedPlayerFile(r.dossier, r.player)) {
+      dossier = moved->dossier;
+      player = moved->name;
+      out.movedTo = std::move(moved);
+    }
+  }
   try {
     out.content = updatePlayerFile(
-        r.dossier, r.player,
+        dossier, player,
         [&](const std::string* current) {
           const std::vector<std::string> lines =
               current ? splitLines(*current) : std::vector<std::string>{};
@@ -178,7 +188,7 @@ struct FolderService::Core {
       const auto who = std::make_pair(r.dossier, r.player);
       if (held.count(who) != 0) {
         left = true;
-        tell(r.id, {PublishOutcome::Kind::Pending, {}, {}});
+        tell(r.id, {PublishOutcome::Kind::Pending, {}, {}, {}});
         continue;
       }
       // A result left by a run on another players' folder goes there, through that folder's

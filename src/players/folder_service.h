@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,9 @@ struct PublishOutcome {
   Kind kind = Kind::Pending;
   std::string content;
   std::string message;
+  // Where the result went when the player's file had been moved by the teacher's view since it
+  // was read (its new folder and name); nothing when it went to the file it was meant for.
+  std::optional<MovedFile> movedTo;
 };
 
 // Publishes r into its player's file: the one locked read-modify-write (recordedContent),

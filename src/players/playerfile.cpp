@@ -22,6 +22,7 @@
 
 #include "components/i18n.h"
 #include "components/strtoint.h"
+#include "players/class_folder.h"
 #include "players/glib_owned.h"
 #include "players/names.h"
 
@@ -140,11 +141,75 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
   return written;
 }
 
+namespace {
+
+// The moves of players' files, one line each: the old name and where the file went (a path
+// under the folder, or absolute), both as g_strescape writes them.
+std::string movesPath(const std::string& dossier) {
+  return dossier + std::string(kMarkerName) + "/deplacements";
+}
+
+// Noted once the move is done, for a copy still playing under the old name; a folder without
+// its marker keeps no note, and a note that cannot be written costs the move nothing.
+void noteMove(const std::string& dossier, const std::string& name, const std::string& to) {
+  struct stat st {};
+  const std::string marker = dossier + std::string(kMarkerName);
+  if (::stat(marker.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const std::string where = to.rfind(dossier, 0) == 0 ? to.substr(dossier.size()) : to;
+  GOwned a(g_strescape(name.c_str(), nullptr)), b(g_strescape(where.c_str(), nullptr));
+  const std::string line = std::string(a.get()) + "\t" + b.get() + "\n";
+  const int fd =
+      ::open(movesPath(dossier).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+}  // namespace
+
 void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
                     const WriteOptions& options) {
   const std::string path = dossier + name;
   if (!designatesPlayerFile(dossier, name)) fail(path, EINVAL);
   moveLockedFile(path, to, options);
+  noteMove(dossier, name, to);
+}
+
+std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::string& name) {
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(movesPath(dossier).c_str(), &text, &length, nullptr))
+    return std::nullopt;
+  GOwned owned(text);
+  // The latest move of each name counts.
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const std::string& line : splitLines(std::string_view(text, length))) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    GOwned from(g_strcompress(line.substr(0, tab).c_str()));
+    GOwned to(g_strcompress(line.substr(tab + 1).c_str()));
+    moves.emplace_back(from.get(), to.get());
+  }
+  std::optional<MovedFile> found;
+  std::string current = name;
+  // A name renamed back and forth ends where its last move took it; a loop is cut short.
+  for (std::size_t step = 0; step < moves.size(); ++step) {
+    auto it = std::find_if(moves.rbegin(), moves.rend(),
+                           [&](const auto& m) { return m.first == current; });
+    if (it == moves.rend()) break;
+    const std::string& to = it->second;
+    const std::size_t slash = to.rfind('/');
+    if (slash == std::string::npos) {
+      found = MovedFile{dossier, to};
+      current = to;
+      continue;
+    }
+    const std::string dir = to.substr(0, slash + 1);
+    found = MovedFile{dir[0] == '/' ? dir : dossier + dir, to.substr(slash + 1)};
+    break;
+  }
+  if (found && found->dossier == dossier && found->name == name) return std::nullopt;
+  return found;
 }
 
 std::size_t resultsCount(std::string_view content) {

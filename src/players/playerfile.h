@@ -78,10 +78,22 @@ std::string updatePlayerFile(const std::string& dossier, const std::string& name
 
 // Moves the player file dossier + name to the path to (in the same file system), under the
 // writers' lock so that no rewrite is cut short, never replacing anything at to. A symbolic
-// link is moved as it is. Throws IoError, leaving the file where it was. A copy of the program
-// that records a result for that player afterwards starts a new file under the old name.
+// link is moved as it is. Throws IoError, leaving the file where it was. The move is noted in
+// the folder's marker (movedPlayerFile), so that a copy still playing under the old name
+// records its result where the file went rather than start a new file under that name.
 void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
                     const WriteOptions& options = {});
+
+// Where the teacher's view moved a player's file (renamed, removed or archived by a new school
+// year), as its moves record them in the folder's marker: the folder (ending with "/") and the
+// name the file has now, following one move after another. Nothing when no move of that name is
+// recorded. A copy of the program that recorded nothing yet of a run writes there rather than
+// make a new file under the old name.
+struct MovedFile {
+  std::string dossier;
+  std::string name;
+};
+std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::string& name);
 
 // The player file after one more judged level: the file's current lines (current, or a new
 // file when null) with the level line set and the results line appended. niveauLu is the level

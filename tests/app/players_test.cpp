@@ -664,6 +664,54 @@ TEST(Recording, ALevelSetByTheTeacherDuringARunIsPlayedNext) {
   }
 }
 
+// The teacher renames or removes a child whose program is open on that child: the run's result
+// follows the file where the teacher's view moved it, and no file comes back under the old name.
+// A file deleted by hand, with no move noted, is made again as before.
+TEST(Recording, AResultFollowsAFileTheTeacherMoved) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> moves;  // name, to (under the folder)
+    std::string endsIn;                                      // under the folder
+    std::string playsAs;
+    bool told;
+  };
+  const std::vector<Case> cases = {
+      {"renamed", {{"Anaïs B.", "Anaïs Bernard"}}, "Anaïs Bernard", "Anaïs Bernard", false},
+      {"renamed twice",
+       {{"Anaïs B.", "Anaïs"}, {"Anaïs", "Anaïs Bernard"}},
+       "Anaïs Bernard",
+       "Anaïs Bernard",
+       false},
+      {"removed",
+       {{"Anaïs B.", "Archives/Retirés/Anaïs B."}},
+       "Archives/Retirés/Anaïs B.",
+       "Anaïs B.",
+       true},
+      {"deleted by hand", {}, "Anaïs B.", "Anaïs B.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.startRun("Anaïs B.", 1);
+    const std::string dossier = g.dossier();
+    std::filesystem::create_directories(dossier + "Archives/Retirés");
+    for (const auto& [name, to] : c.moves) movePlayerFile(dossier, name, dossier + to);
+    if (c.moves.empty()) std::filesystem::remove(dossier + "Anaïs B.");
+    const std::size_t boxes = g.backend.messages.size();
+    g.scorePoints(3);
+    g.runOut();
+    const std::vector<std::string> lines = splitLines(g.fileOf(c.endsIn));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("3 point(s)"), std::string::npos) << lines[3];
+    if (c.endsIn != "Anaïs B.") {
+      EXPECT_FALSE(std::filesystem::exists(dossier + "Anaïs B."));
+    }
+    EXPECT_EQ(g.f.st.joueur, c.playsAs);
+    // The three boxes of the points, then the time-out's, then the archived file's.
+    EXPECT_EQ(g.backend.messages.size() - boxes, c.told ? 5u : 4u);
+  }
+}
+
 TEST(Recording, ExampleFileAfterThreeJudgedLevels) {
   Game g;
   TForm1& f = g.f;
