@@ -362,6 +362,81 @@ TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
   before = folderState(fx.dossier());  // the one change asked for
 }
 
+// A refused name 300 characters long, typed into the real rename dialog: the message box that
+// says why wraps it, narrow enough for a 1280-pixel screen, its OK button on it; pressed, it
+// closes and nothing was renamed.
+TEST_F(ClassOnScreen, LongNameWrapsInItsMessageBox) {
+  pressRow(*w->Joueurs, 0);  // Anaïs
+  const std::string longName(300, 'M');
+  struct Seen {
+    std::string prompt, text;
+    int width = 0, okRight = 0, ticksOpen = 0;
+  } seen;
+  std::function<void()> step = [&] {
+    const auto& open = backend.openDialogs();
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (!gtk_widget_get_mapped(d)) return;
+    if (g_object_get_data(G_OBJECT(d), "answered")) {
+      // A press that missed (a button off the screen) fails the test below, not hangs it.
+      if (GTK_IS_MESSAGE_DIALOG(d) && ++seen.ticksOpen > 50)
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+      return;
+    }
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    settle();
+    if (!GTK_IS_MESSAGE_DIALOG(d)) {
+      // The rename's question: the name typed into its entry, then OK.
+      GList* parts =
+          gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(d))));
+      for (GList* p = parts; p; p = p->next) {
+        if (GTK_IS_LABEL(p->data)) seen.prompt = gtk_label_get_text(GTK_LABEL(p->data));
+        if (GTK_IS_ENTRY(p->data)) gtk_entry_set_text(GTK_ENTRY(p->data), longName.c_str());
+      }
+      g_list_free(parts);
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+      return;
+    }
+    gchar* text = nullptr;
+    g_object_get(d, "text", &text, nullptr);
+    seen.text = text ? text : "";
+    g_free(text);
+    seen.width = d->allocation.width;
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (!ok) return;
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(ok, d, ok->allocation.width / 2, ok->allocation.height / 2, &x,
+                                     &y);
+    gint dx = 0, dy = 0;
+    gdk_window_get_origin(d->window, &dx, &dy);
+    seen.okRight = dx + x + ok->allocation.width / 2;
+    Snapshot(gdk_pixbuf_get_from_drawable(nullptr, d->window, nullptr, 0, 0, 0, 0,
+                                          d->allocation.width, d->allocation.height))
+        .save("classe-long-name.png");
+    for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
+  };
+  guint source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return TRUE;
+      },
+      &step);
+  GtkWidget* button = backend.widgetOf(*w->Renommer);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return !seen.text.empty() && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  EXPECT_EQ(seen.prompt, "Nouveau nom d'Anaïs :");
+  EXPECT_EQ(seen.text, "« " + longName +
+                           " » ne peut pas être le nouveau nom : nom trop long pour le dossier "
+                           "des joueurs.");
+  EXPECT_GT(seen.width, 200);
+  EXPECT_LE(seen.width, 800);
+  EXPECT_LE(seen.okRight, 1280);
+  EXPECT_EQ(seen.ticksOpen, 0) << "the press on OK did not close the box";
+}
+
 // Every column title whole in the real window, with the sort arrow beside it, in French and in
 // each shipped language: the columns are measured from the titles of the language in use.
 TEST_F(ClassOnScreen, ColumnTitlesWholeInEveryShippedLanguage) {

@@ -9,6 +9,30 @@
 
 namespace frac {
 
+namespace {
+
+// The widest a message's text may make its box, in average characters: a long name or path
+// wraps instead of pushing the buttons off the screen.
+constexpr int kMessageChars = 60;
+
+// A label of a message or question wraps at spaces, and inside a word too long for the line.
+void wrapLabel(GtkWidget* label) {
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), kMessageChars);
+}
+
+// Every label of a message box (its text and the secondary one) wraps.
+void wrapMessage(GtkWidget* dialog) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* c = children; c; c = c->next)
+    if (GTK_IS_LABEL(c->data)) wrapLabel(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
+}  // namespace
+
 GtkWidget* GtkBackend::topWindow() const {
   GtkWidget* parent = nullptr;
   for (auto& [form, window] : windows_)
@@ -21,6 +45,7 @@ void GtkBackend::showMessage(const std::string& text) {
   GtkWidget* d =
       gtk_message_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
                              GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", displayText(text).c_str());
+  wrapMessage(d);
   gtk_window_set_title(GTK_WINDOW(d), _("Message"));
   gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
   dialogs_.push_back(d);
@@ -62,6 +87,7 @@ bool GtkBackend::showError(const std::string& text) {
                              GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", displayText(text).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d),
                                            _("OK : continuer.\nAnnuler : quitter le programme."));
+  wrapMessage(d);
   gtk_dialog_add_button(GTK_DIALOG(d), _("Annuler"), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(d), _("OK"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
@@ -118,6 +144,7 @@ bool GtkBackend::confirm(const std::string& text) {
   gtk_dialog_add_button(GTK_DIALOG(d), _("Annuler"), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(d), _("OK"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  wrapMessage(d);
   gtk_window_set_title(GTK_WINDOW(d), _("Confirmation"));
   dialogs_.push_back(d);
   const gint r = quitting_ ? GTK_RESPONSE_CANCEL : gtk_dialog_run(GTK_DIALOG(d));
@@ -133,7 +160,9 @@ std::optional<std::string> GtkBackend::askText(const std::string& title, const s
       displayText(title).c_str(), parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL,
       _("Annuler"), GTK_RESPONSE_CANCEL, _("OK"), GTK_RESPONSE_OK, nullptr);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
-  gtk_box_pack_start(GTK_BOX(area), gtk_label_new(displayText(prompt).c_str()), FALSE, FALSE, 6);
+  GtkWidget* label = gtk_label_new(displayText(prompt).c_str());
+  wrapLabel(label);
+  gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 6);
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_text(GTK_ENTRY(entry), displayText(initial).c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
