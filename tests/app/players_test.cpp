@@ -60,6 +60,14 @@ const Refusal kRefusals[] = {
        return std::string("sub");
      },
      "« sub » est déjà inscrit"},
+    {"the archives' folder, there already",
+     [](Game& g) {
+       fs::create_directory(g.path("Archives"));
+       return std::string("Archives");
+     },
+     "« Archives » ne peut pas être un nom de joueur : le programme s'en sert déjà"},
+    {"the settings' file in another case", typed("Temps.ini"), "le programme s'en sert déjà"},
+    {"the roster's prompt", typed("Qui joue ?"), "le programme s'en sert déjà"},
     {"a path of 256 bytes", [](Game& g) { return nameForPathOf(g, 256); }, "trop long"},
     {"a temporary file's name", typed(".fractions-tmp-a1B2c3"), "« .fractions-tmp- »"},
     {"the word for no player", typed("null"), "« null » ne peut pas être"},
