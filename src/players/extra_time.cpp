@@ -296,9 +296,11 @@ Parsed parseOrNew(const std::string* current) {
   if (current) return parse(*current);
   Parsed p;
   Line comment, header;
+  // Not translated, like the group's name: the file is shared by the class's computers, whatever
+  // their language, and is the same bytes whichever of them made it.
   comment.text =
-      _("# Temps supplémentaire : une ligne par enfant, Nom=facteur, de 1 à 3 (1,5 : "
-        "une fois et demie le temps de chaque niveau).");
+      "# Temps supplémentaire : une ligne par enfant, Nom=facteur, de 1 à 3 (1,5 : une fois et "
+      "demie le temps de chaque niveau).";
   comment.end = header.end = "\n";
   header.text = "[" + std::string(kGroup) + "]";
   p.lines = {comment, header};
