@@ -213,6 +213,9 @@ void TClasse::showRows() {
     if (stuck > 0) etat += ", " + plural(stuck, "à aider", "à aider");
     etat += ".";
   }
+  if (const int n = static_cast<int>(c.settingsProblems.size()); n > 0)
+    etat += " " + formatText(_("Temps supplémentaires : %s (voir « Temps… »)."),
+                             plural(n, "ligne ne compte pas", "lignes ne comptent pas").c_str());
   Etat->setCaption(etat);
 }
 
@@ -367,16 +370,20 @@ void TClasse::TempsClick(Component*) {
       return;
     }
     const std::string name = p->name;
+    const double had = p->extraTime;
+    // The lines that do not count are shown where the teacher sets a time, to be mended.
+    std::string problems = settingsProblemsText(dossier_, classe_->settingsProblems);
+    if (!problems.empty()) problems += "\n\n";
     std::optional<std::string> typed = app().backend().askText(
         _("Temps supplémentaire"),
-        formatText(ofName(name,
-                          _("Temps de %s à chaque niveau, multiplié par (1 : sans "
-                            "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
-                            "3) :"),
-                          _("Temps d'%s à chaque niveau, multiplié par (1 : sans "
-                            "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
-                            "3) :")),
-                   cellText(name).c_str()),
+        problems + formatText(ofName(name,
+                                     _("Temps de %s à chaque niveau, multiplié par (1 : sans "
+                                       "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
+                                       "3) :"),
+                                     _("Temps d'%s à chaque niveau, multiplié par (1 : sans "
+                                       "temps supplémentaire ; 1,33 : un tiers de plus ; au plus "
+                                       "3) :")),
+                              cellText(name).c_str()),
         shownDecimal(p->extraTime, 2));
     if (!typed) return;
     const std::optional<double> factor = typedFactor(*typed);
@@ -384,6 +391,14 @@ void TClasse::TempsClick(Component*) {
       app().ShowMessage(
           formatText(_("« %s » ne va pas : tape un nombre de 1 à 3, par exemple 1,33."),
                      cellText(*typed).c_str()));
+      return;
+    }
+    if (*factor == had) {
+      app().ShowMessage(*factor == 1.0
+                            ? formatText(_("%s n'a pas de temps supplémentaire : rien à retirer."),
+                                         cellText(name).c_str())
+                            : formatText(_("%s a déjà un temps multiplié par %s."),
+                                         cellText(name).c_str(), shownDecimal(*factor, 2).c_str()));
       return;
     }
     if (!app().backend().confirm(
@@ -395,14 +410,7 @@ void TClasse::TempsClick(Component*) {
                       _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
                       cellText(name).c_str(), shownDecimal(*factor, 2).c_str())))
       return;
-    try {
-      setExtraTime(dossier_, name, *factor);
-    } catch (const IoError& e) {
-      throw std::runtime_error(
-          formatText(ofName(name, _("Le temps de %s n'a pas pu être changé : %s."),
-                            _("Le temps d'%s n'a pas pu être changé : %s.")),
-                     name.c_str(), settingsCause(dossier_, e).c_str()));
-    }
+    changeExtraTime(dossier_, name, *factor);
     relire();
   });
 }
@@ -495,7 +503,8 @@ void TClasse::AnneeClick(Component*) {
     relire();
     app().ShowMessage(formatText(_("Nouvelle année : %s dans %s."),
                                  plural(moved, "fichier rangé", "fichiers rangés").c_str(),
-                                 folder.c_str()));
+                                 folder.c_str()) +
+                      " " + _("Elle commence sans temps supplémentaire."));
   });
 }
 

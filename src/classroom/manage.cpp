@@ -16,10 +16,30 @@
 #include "components/i18n.h"
 #include "players/class_folder.h"
 #include "players/extra_time.h"
+#include "players/lockedfile.h"
 #include "players/names.h"
 #include "players/playerfile.h"
 
 namespace frac {
+
+namespace {
+
+// A refusal of the system's rights: the teacher's account and the children's are often not the
+// same, and the cause alone ("droits insuffisants") does not say what to change.
+std::string accessHint(const std::string& dossier, const IoError& e) {
+  if (e.error() != EACCES && e.error() != EPERM) return {};
+  return " " + formatText(_("Le compte de l'enseignant doit pouvoir modifier les fichiers des "
+                            "élèves et le dossier %s : voir « fractions --verifier-dossier »."),
+                          absoluteFolder(dossier).c_str());
+}
+
+}  // namespace
+
+std::string settingsCause(const std::string& dossier, const IoError& e) {
+  if (e.error() != EISDIR) return e.cause();
+  return formatText(_("%s est un dossier, pas le fichier des temps supplémentaires"),
+                    (absoluteFolder(settingsFolder(dossier)) + kExtraTimeFile).c_str());
+}
 
 std::string withLevel(const std::string* current, std::int32_t niveau) {
   if (!current) throw IoError("", _("le fichier du joueur n'existe plus"), ENOENT);
@@ -40,14 +60,38 @@ void setLevel(const std::string& dossier, const std::string& name, std::int32_t 
     throw std::runtime_error(
         formatText(ofName(name, _("Le niveau de %s n'a pas pu être changé : %s."),
                           _("Le niveau d'%s n'a pas pu être changé : %s.")),
-                   name.c_str(), e.cause().c_str()));
+                   name.c_str(), e.cause().c_str()) +
+        accessHint(dossier, e));
   }
 }
 
-std::string settingsCause(const std::string& dossier, const IoError& e) {
-  if (e.error() != EISDIR) return e.cause();
-  return formatText(_("%s est un dossier, pas le fichier des temps supplémentaires"),
-                    (absoluteFolder(settingsFolder(dossier)) + kExtraTimeFile).c_str());
+void changeExtraTime(const std::string& dossier, const std::string& name, double factor) {
+  try {
+    setExtraTime(dossier, name, factor);
+  } catch (const IoError& e) {
+    throw std::runtime_error(
+        formatText(ofName(name, _("Le temps de %s n'a pas pu être changé : %s."),
+                          _("Le temps d'%s n'a pas pu être changé : %s.")),
+                   name.c_str(), settingsCause(dossier, e).c_str()) +
+        accessHint(dossier, e));
+  }
+}
+
+std::string settingsProblemsText(const std::string& dossier,
+                                 const std::vector<ExtraTimeProblem>& problems) {
+  if (problems.empty()) return {};
+  std::string text = formatText(
+      _("Dans %s, ces lignes ne comptent pas (elles restent telles quelles jusqu'à ce que vous "
+        "les corrigiez) :"),
+      (absoluteFolder(settingsFolder(dossier)) + kExtraTimeFile).c_str());
+  for (const ExtraTimeProblem& p : problems) {
+    text += "\n";
+    if (p.line == 0)
+      text += p.reason;
+    else
+      text += formatText(_("ligne %d, « %s » : %s"), p.line, p.text.c_str(), p.reason.c_str());
+  }
+  return text + ".";
 }
 
 std::optional<std::int32_t> typedLevel(const std::string& text) {
@@ -80,13 +124,16 @@ std::string archiveFolder(const std::string& dossier) {
 
 namespace {
 
-[[noreturn]] void failed(const std::string& what, const IoError& e) {
-  throw std::runtime_error(what + " : " + e.cause() + ".");
+[[noreturn]] void failed(const std::string& dossier, const std::string& what, const IoError& e) {
+  throw std::runtime_error(what + " : " + e.cause() + "." + accessHint(dossier, e));
 }
 
 void makeFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    throw IoError(folder, frenchCause(errno), errno);
+  makeSharedFolder(folder);
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
 }
 
 // name, or "name (2)", "name (3)"... the first that nothing in folder holds.
@@ -108,19 +155,18 @@ void renamePlayer(const std::string& dossier, const std::string& from, const std
   try {
     movePlayerFile(dossier, from, dossier + to);
   } catch (const IoError& e) {
-    failed(formatText(_("%s n'a pas pu être renommé"), from.c_str()), e);
+    failed(dossier, formatText(_("%s n'a pas pu être renommé"), from.c_str()), e);
   }
-  const double factor = extraTimeFactor(dossier, from);
-  if (factor != 1.0) {
-    try {
-      setExtraTime(dossier, to, factor);
-      setExtraTime(dossier, from, 1.0);
-    } catch (const IoError& e) {
-      failed(formatText(ofName(to, _("Le temps supplémentaire de %s n'a pas pu suivre"),
-                               _("Le temps supplémentaire d'%s n'a pas pu suivre")),
-                        to.c_str()),
-             e);
-    }
+  // In one rewrite: from's extra time goes to to, and whatever was left under to (a child who
+  // had that name before) goes away rather than pass to this one.
+  try {
+    renameExtraTime(dossier, from, to);
+  } catch (const IoError& e) {
+    failed(dossier,
+           formatText(ofName(to, _("Le temps supplémentaire de %s n'a pas pu suivre"),
+                             _("Le temps supplémentaire d'%s n'a pas pu suivre")),
+                      to.c_str()),
+           e);
   }
 }
 
@@ -131,9 +177,21 @@ std::string removePlayer(const std::string& dossier, const std::string& name) {
     makeFolder(folder);
     const std::string to = folder + freeName(folder, name);
     movePlayerFile(dossier, name, to);
+    // The extra time goes with the file, under the name it has there: a later child of the
+    // same name starts without it.
+    try {
+      archiveExtraTimes(dossier, folder, {{name, baseName(to)}}, false);
+    } catch (const IoError& e) {
+      failed(
+          dossier,
+          formatText(_("%s est retiré (son fichier est %s) mais son temps supplémentaire est "
+                       "resté dans %s"),
+                     name.c_str(), to.c_str(), (settingsFolder(dossier) + kExtraTimeFile).c_str()),
+          e);
+    }
     return to;
   } catch (const IoError& e) {
-    failed(formatText(_("%s n'a pas pu être retiré"), name.c_str()), e);
+    failed(dossier, formatText(_("%s n'a pas pu être retiré"), name.c_str()), e);
   }
 }
 
@@ -166,19 +224,19 @@ int newSchoolYear(const std::string& dossier, const std::string& year) {
   try {
     makeFolder(archiveFolder(dossier));
     makeFolder(folder);
+    std::vector<std::pair<std::string, std::string>> moves;
     for (const std::string& name : listDataDirectory(dossier).players) {
-      movePlayerFile(dossier, name, folder + freeName(folder, name));
+      const std::string there = freeName(folder, name);
+      movePlayerFile(dossier, name, folder + there);
+      moves.emplace_back(name, there);
       ++moved;
     }
-    const std::string settings = settingsFolder(dossier) + kExtraTimeFile;
-    struct stat st;
-    if (::lstat(settings.c_str(), &st) == 0) {
-      const std::string to = folder + freeName(folder, kExtraTimeFile);
-      if (::rename(settings.c_str(), to.c_str()) != 0)
-        throw IoError(settings, frenchCause(errno), errno);
-    }
+    // Every line of the settings goes with the year's files (under the names they have there);
+    // the new year starts without extra time.
+    archiveExtraTimes(dossier, folder, moves, true);
   } catch (const IoError& e) {
-    failed(moved == 0
+    failed(dossier,
+           moved == 0
                ? formatText(_("La nouvelle année n'a pas pu commencer (aucun joueur déjà rangé "
                               "dans %s)"),
                             folder.c_str())

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classroom/classroom.h"
 #include "exercise/levels.h"
+#include "players/extra_time.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -32,6 +34,15 @@ std::optional<double> typedFactor(const std::string& text);
 // the data folder that the roster never lists.
 std::string archiveFolder(const std::string& dossier);  // dossier + "Archives/"
 inline constexpr const char* kRemovedFolder = "Retirés";
+
+// Sets name's extra time (the teacher's view); throws std::runtime_error with a French message
+// that says what to change when the system refused for want of rights.
+void changeExtraTime(const std::string& dossier, const std::string& name, double factor);
+
+// The settings' problems as the teacher reads them: the file, then one line per problem with its
+// number and text. Empty without problems.
+std::string settingsProblemsText(const std::string& dossier,
+                                 const std::vector<ExtraTimeProblem>& problems);
 
 // Why the settings file could not be written, in the teacher's words: the system's are a player
 // file's, so a folder in the settings file's place is named for what it is.

@@ -238,7 +238,8 @@ TEST_F(ManageWindow, NewSchoolYear) {
   EXPECT_TRUE(w.classe().players.empty());
   EXPECT_EQ(w.Etat->Caption(), "Dossier " + fx.dossier() + " : aucun joueur.");
   const std::string archive = fx.dossier() + "Archives/2024-2025/";
-  EXPECT_EQ(backend.messages.back(), "Nouvelle année : 5 fichiers rangés dans " + archive + ".");
+  EXPECT_EQ(backend.messages.back(), "Nouvelle année : 5 fichiers rangés dans " + archive +
+                                         ". Elle commence sans temps supplémentaire.");
   // Every file's bytes are in the archive; the sub-folder that was no player stays.
   for (const auto& [path, state] : before) {
     const std::string name = path.substr(fx.dossier().size());
@@ -246,8 +247,7 @@ TEST_F(ManageWindow, NewSchoolYear) {
     EXPECT_EQ(folderState(archive).count(archive + name), 1u) << name;
   }
   EXPECT_EQ(readBytes(archive + "Anaïs"), readBytes(FRAC_CLASS_FIXTURE "/Anaïs"));
-  EXPECT_EQ(extraTimesFromBytes(readBytes(archive + "temps.ini")),
-            (std::map<std::string, double>{{"Chloé", 1.5}}));
+  EXPECT_EQ(extraTimes(archive), (std::map<std::string, double>{{"Chloé", 1.5}}));
   EXPECT_EQ(extraTimeFactor(fx.dossier(), "Chloé"), 1.0);
   EXPECT_TRUE(std::filesystem::is_directory(fx.dossier() + "archives"));
 }
@@ -284,6 +284,46 @@ TEST_F(ManageWindow, ExtraTime) {
   EXPECT_EQ(w.Joueurs->Rows()[indexOf("Chloé B.")][TClasse::ColTemps].text, "");
 }
 
+// The extra time follows its child: archived with a removed child's file (under the name the
+// file has there), so that a later child of the same name, or one renamed to it, starts without
+// it; a hand-edited line that does not read is shown to the teacher and kept.
+TEST_F(ManageWindow, ExtraTimeFollowsItsChild) {
+  std::filesystem::create_directory(fx.dossier() + "Reglages");
+  testing::writeBytes(fx.dossier() + "Reglages/temps.ini",
+                      "[Temps supplémentaire]\r\nChloé=1,5\r\nYanis=abc\r\nZélie=2\r\n");
+  w.relire();
+  EXPECT_NE(w.Etat->Caption().find("Temps supplémentaires : 1 ligne ne compte pas"),
+            std::string::npos)
+      << w.Etat->Caption();
+  EXPECT_EQ(w.Joueurs->Rows()[indexOf("Chloé")][TClasse::ColTemps].text, "× 1,50");
+  // The dialog shows the line; typing what the child already has changes nothing.
+  w.Joueurs->selectFromUser(indexOf("Anaïs"));
+  backend.textAnswer = "1";
+  const std::size_t asked = backend.confirmations.size();
+  w.Temps->click();
+  EXPECT_NE(backend.textQuestions.back().find("ligne 3, « Yanis=abc » : « abc » n'est pas un "
+                                              "nombre de 1 à 3"),
+            std::string::npos)
+      << backend.textQuestions.back();
+  EXPECT_EQ(backend.messages.back(), "Anaïs n'a pas de temps supplémentaire : rien à retirer.");
+  EXPECT_EQ(backend.confirmations.size(), asked);
+
+  w.Joueurs->selectFromUser(indexOf("Chloé"));
+  w.Retirer->click();
+  EXPECT_EQ(extraTimes(fx.dossier() + "Archives/Retirés/"),
+            (std::map<std::string, double>{{"Chloé", 1.5}}));
+  testing::writeBytes(fx.dossier() + "Chloé", "Ton niveau :\n1\nTes résultats :\n");
+  EXPECT_EQ(extraTimeFactor(fx.dossier(), "Chloé"), 1.0);
+  // Zélie renamed to the freed name brings her own time; Chloé's is not given back to her.
+  testing::writeBytes(fx.dossier() + "Reglages/temps.ini",
+                      readBytes(fx.dossier() + "Reglages/temps.ini") + "Lou=3\r\n");
+  renamePlayer(fx.dossier(), "Anaïs", "Lou");
+  EXPECT_EQ(extraTimeFactor(fx.dossier(), "Lou"), 1.0);
+  renamePlayer(fx.dossier(), "Zélie", "Zélie B.");
+  EXPECT_EQ(readBytes(fx.dossier() + "Reglages/temps.ini"),
+            "[Temps supplémentaire]\r\nYanis=abc\r\nZélie B.=2\r\n");
+}
+
 TEST(ManageFactor, TypedFactorsAndSettingsNames) {
   struct Case {
     std::string text;
@@ -293,13 +333,6 @@ TEST(ManageFactor, TypedFactorsAndSettingsNames) {
                         Case{"3", 3.0}, Case{"3,01", std::nullopt}, Case{"0,9", std::nullopt},
                         Case{"nan", std::nullopt}, Case{"1,3,3", std::nullopt}})
     EXPECT_EQ(typedFactor(c.text), c.factor) << c.text;
-  // Names any player may have, kept exactly in the settings file.
-  std::string bytes;
-  for (const char* n : {"a;b", "x=y", "[z]", " e ", "#1"}) bytes = withExtraTime(&bytes, n, 1.25);
-  EXPECT_EQ(extraTimesFromBytes(bytes),
-            (std::map<std::string, double>{
-                {"a;b", 1.25}, {"x=y", 1.25}, {"[z]", 1.25}, {" e ", 1.25}, {"#1", 1.25}}));
-  EXPECT_EQ(extraTimesFromBytes("not a key file"), (std::map<std::string, double>{}));
 }
 
 }  // namespace
