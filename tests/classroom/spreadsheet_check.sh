@@ -32,13 +32,13 @@ for kind in standard tableur; do
   env -u DISPLAY "$program" --classe --dossier "$work/classe" --csv "$work/resultats-$kind.csv" \
     $opt 2>/dev/null
   got=$(sheet "$work/joueurs-$kind.csv")
-  expected='joueur|niveau|joues|reussis|dernier_jour|points|moyenne|a_aider|remarque
-=1+1|terminé|1|1|45689|12|12||
-Anaïs|3|3|2|40608|10|9.7||
-Bruno, "le grand"|7|2|1|45628|4|7.5||
-Chloé|2|2|1|45639|3|6.5||2 lignes abîmées
-Yanis||||||||Fichier illisible : le fichier ou son dossier n'"'"'existe plus
-Zélie|1|0|0|||||'
+  expected='joueur|niveau|joues|reussis|dernier_jour|points|moyenne|a_aider|remarque|facteur_temps
+=1+1|terminé|1|1|45689|12|12|||1
+Anaïs|3|3|2|40608|10|9.7|||1
+Bruno, "le grand"|7|2|1|45628|4|7.5|||1
+Chloé|2|2|1|45639|3|6.5||2 lignes abîmées|1
+Yanis||||||||Fichier illisible : le fichier ou son dossier n'"'"'existe plus|1
+Zélie|1|0|0||||||1'
   if [ "$got" != "$expected" ]; then
     echo "FAIL: per player, $kind, as the spreadsheet reads it:"; diff <(echo "$expected") <(echo "$got"); fail=1
   fi
