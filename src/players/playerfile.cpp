@@ -155,7 +155,10 @@ void noteMove(const std::string& dossier, const std::string& name, const std::st
   struct stat st {};
   const std::string marker = dossier + std::string(kMarkerName);
   if (::stat(marker.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  const std::string where = to.rfind(dossier, 0) == 0 ? to.substr(dossier.size()) : to;
+  // Only a move inside the folder is followed: another machine mounts the folder elsewhere,
+  // and a path outside it means nothing there.
+  if (to.rfind(dossier, 0) != 0) return;
+  const std::string where = to.substr(dossier.size());
   GOwned a(g_strescape(name.c_str(), nullptr)), b(g_strescape(where.c_str(), nullptr));
   const std::string line = std::string(a.get()) + "\t" + b.get() + "\n";
   const int fd =
@@ -188,7 +191,12 @@ std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::
     if (tab == std::string::npos) continue;
     GOwned from(g_strcompress(line.substr(0, tab).c_str()));
     GOwned to(g_strcompress(line.substr(tab + 1).c_str()));
-    moves.emplace_back(from.get(), to.get());
+    // A note that would lead out of the folder (hand-written, or damaged) is passed over.
+    const std::string where = to.get();
+    if (where.empty() || where[0] == '/' || where == ".." || where.rfind("../", 0) == 0 ||
+        where.find("/../") != std::string::npos || where.ends_with("/"))
+      continue;
+    moves.emplace_back(from.get(), where);
   }
   std::optional<MovedFile> found;
   std::string current = name;
@@ -204,8 +212,7 @@ std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::
       current = to;
       continue;
     }
-    const std::string dir = to.substr(0, slash + 1);
-    found = MovedFile{dir[0] == '/' ? dir : dossier + dir, to.substr(slash + 1)};
+    found = MovedFile{dossier + to.substr(0, slash + 1), to.substr(slash + 1)};
     break;
   }
   if (found && found->dossier == dossier && found->name == name) return std::nullopt;

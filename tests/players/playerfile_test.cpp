@@ -1080,5 +1080,46 @@ TEST(FrenchCause, Table) {
   EXPECT_EQ(std::string(e.what()), "Fichier « /d/Léa » : droits insuffisants.");
 }
 
+// Where a moved player's file went, from the moves noted in the folder's marker: the latest
+// move of a name counts, moves are followed one after another, and a note leading out of the
+// folder is passed over.
+TEST(MovedPlayerFile, FollowsTheNotedMovesInsideTheFolder) {
+  testing::TempDir tmp;
+  const std::string dossier = tmp.path() + "/";
+  fs::create_directories(dossier + ".fractions-dossier");
+  EXPECT_EQ(movedPlayerFile(dossier, "Lou"), std::nullopt) << "no note yet";
+  testing::writeBytes(dossier + ".fractions-dossier/deplacements",
+                      "Lou\tLouise\n"
+                      "Louise\tArchives/Retir\\303\\251s/Louise\n"
+                      "Zo\\303\\251\tZo\\303\\251 B.\n"
+                      "Zo\\303\\251 B.\tZo\\303\\251\n"
+                      "Zo\\303\\251\tZo\\303\\251 C.\n"
+                      "Max\t/etc/Max\n"
+                      "Tom\t../Tom\n"
+                      "Ana\tArchives/../../Ana\n"
+                      "bad line\n");
+  struct Case {
+    const char* name;
+    std::optional<std::pair<std::string, std::string>> to;  // folder under dossier, name
+  };
+  const Case cases[] = {
+      {"Lou", std::pair<std::string, std::string>{"Archives/Retirés/", "Louise"}},
+      {"Louise", std::pair<std::string, std::string>{"Archives/Retirés/", "Louise"}},
+      {"Zoé", std::pair<std::string, std::string>{"", "Zoé C."}},
+      {"Max", std::nullopt},
+      {"Tom", std::nullopt},
+      {"Ana", std::nullopt},
+      {"Eve", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<MovedFile> m = movedPlayerFile(dossier, c.name);
+    ASSERT_EQ(m.has_value(), c.to.has_value());
+    if (!m) continue;
+    EXPECT_EQ(m->dossier, dossier + c.to->first);
+    EXPECT_EQ(m->name, c.to->second);
+  }
+}
+
 }  // namespace
 }  // namespace frac
