@@ -125,8 +125,11 @@ void playerPage(cairo_t* cr, const PlayerRecord& p, double w, double h) {
   std::string niveau = p.finished() ? _("tous les niveaux réussis")
                        : p.niveau   ? _("niveau ") + levelWords(p, true)
                                     : _("niveau illisible");
-  std::string figures = niveau + " ; " + plural(p.judged(), "niveau joué", "niveaux joués") + ", " +
-                        plural(p.passed(), "réussi", "réussis");
+  // TRANSLATORS: between the parts of a child's figures on the report ("niveau 3 ; 4 niveaux
+  // joués, 2 réussis"): French spaces the semicolon, most languages do not.
+  const char* between = C_("séparateur du rapport", " ; ");
+  std::string figures = niveau + between + plural(p.judged(), "niveau joué", "niveaux joués") +
+                        ", " + plural(p.passed(), "réussi", "réussis");
   if (p.judged() > 0)
     figures += formatText(_(", moyenne %s points"), shownDecimal(p.meanPoints()).c_str());
   if (p.extraTime != 1.0)

@@ -143,6 +143,14 @@ TEST(ClassColumns, PrintedTitlesWholeInEveryShippedLanguage) {
     }
     if (code != "fr") {
       EXPECT_EQ(page.find("Dernier jour"), std::string::npos) << page;
+      // The children's pages join their figures in the language's way, not with French's
+      // spaced semicolon.
+      std::vector<const PlayerRecord*> children;
+      for (const PlayerRecord& p : c.players) children.push_back(&p);
+      writeBytes(path, reportPdf({nullptr, children, "14/12/2026"}));
+      const std::string all = commandOutput("pdftotext '" + path + "' -");
+      EXPECT_EQ(all.find(" ; "), std::string::npos) << all;
+      EXPECT_NE(all.find("; "), std::string::npos) << all;
     }
   }
   for (const char* v : {"LC_ALL", "LANGUAGE"}) ::unsetenv(v);
