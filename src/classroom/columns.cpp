@@ -33,28 +33,6 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
 }
 
-bool elidesDe(std::string_view name) {
-  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) || name.empty())
-    return false;
-  // The first letter without its accents: the decomposed form's first code point.
-  auto base = [](const char* p) {
-    gunichar decomposed[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
-    const gsize n = g_unichar_fully_decompose(g_unichar_tolower(g_utf8_get_char(p)), FALSE,
-                                              decomposed, G_N_ELEMENTS(decomposed));
-    return n > 0 ? decomposed[0] : 0;
-  };
-  auto vowel = [](gunichar c) {
-    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 0xE6 /* æ */ ||
-           c == 0x153 /* œ */;
-  };
-  const gunichar first = base(name.data());
-  if (first == 'y') {
-    const char* next = g_utf8_next_char(name.data());
-    return next < name.data() + name.size() && !vowel(base(next)) && g_unichar_isalpha(base(next));
-  }
-  return vowel(first);
-}
-
 namespace {
 
 // Sort key of a date: later dates are larger.

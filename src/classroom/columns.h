@@ -15,6 +15,7 @@
 
 #include "classroom/classroom.h"
 #include "components/table.h"
+#include "players/names.h"
 
 namespace frac {
 
@@ -100,17 +101,5 @@ std::vector<TableRow> historyRows(const PlayerRecord& p);
 std::string shownDate(const Date& d);
 std::string shownDecimal(double v, int digits = 1);
 std::string plural(int n, const char* one, const char* many);
-
-// Whether French elides "de" (and "le") before name: "d'Anaïs", "d'Éloïse", "d'Yves", but "de
-// Bruno", "de Yanis" (a y before a vowel is said as a consonant) and "de Hugo": an h is mute in
-// some names and not in others (Hugo, Hanna, Hamid), which the spelling does not tell, and an
-// unelided "de" before a name reads as careful where a wrong "d'" reads as a mistake. A name
-// that starts with no letter is not elided.
-bool elidesDe(std::string_view name);
-// The text one or elided as French says "de" before name; both are marked for translation
-// (_("Historique de %s") and _("Historique d'%s")) so that each language says its own.
-inline const char* ofName(std::string_view name, const char* one, const char* elided) {
-  return elidesDe(name) ? elided : one;
-}
 
 }  // namespace frac

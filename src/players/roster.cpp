@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "components/i18n.h"
+#include "players/names.h"
 
 namespace frac {
 
@@ -29,8 +30,9 @@ std::optional<std::string> readPlayer(const std::string& dossier, const std::str
     return readPlayerFileIfPresent(dossier, nom);
   } catch (const IoError& e) {
     throw std::runtime_error(
-        formatText(_("Le fichier de %s n'a pas pu être lu : %s.\nFichier : %s"), nom.c_str(),
-                   e.cause().c_str(), e.path().c_str()));
+        formatText(ofName(nom, _("Le fichier de %s n'a pas pu être lu : %s.\nFichier : %s"),
+                          _("Le fichier d'%s n'a pas pu être lu : %s.\nFichier : %s")),
+                   nom.c_str(), e.cause().c_str(), e.path().c_str()));
   }
 }
 

@@ -423,6 +423,20 @@ const BadFile kBadFiles[] = {
      nullptr},
 };
 
+// The message names the child as French says it: "de Zoé", "d'Anaïs".
+TEST(Loading, AnUnreadableFileIsNamedWithElision) {
+  for (const char* name : {"Zoé", "Anaïs"}) {
+    SCOPED_TRACE(name);
+    Game g;
+    ASSERT_EQ(::mkfifo(g.path(name).c_str(), 0644), 0);
+    g.choose(name);
+    ASSERT_EQ(g.backend.errors.size(), 1u);
+    const std::string of = std::string(name) == "Anaïs" ? "d'Anaïs" : "de Zoé";
+    EXPECT_EQ(g.backend.errors[0].rfind("Le fichier " + of + " n'a pas pu être lu : ", 0), 0u)
+        << g.backend.errors[0];
+  }
+}
+
 // Léa is loaded at level 4, then Zoé's file cannot be loaded: no player is chosen, so no
 // command can play Léa's level into Zoé's file, and nothing on disk changes.
 TEST(Loading, FailedLoadLeavesNoPlayerChosen) {
