@@ -56,6 +56,17 @@ class ClassOnScreen : public ::testing::Test {
       while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     }
   }
+  // Runs step every 20 ms on the main loop (a dialog's watcher) until the source is removed;
+  // step must outlive it.
+  static guint every20ms(std::function<void()>& step) {
+    return g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return TRUE;
+        },
+        &step);
+  }
   bool waitFor(const std::function<bool()>& done) {
     const gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
     guint tick = g_timeout_add(
@@ -278,13 +289,7 @@ TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
     }
   };
   std::function<void()> stepFn = step;
-  guint source = g_timeout_add(
-      20,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return TRUE;
-      },
-      &stepFn);
+  guint source = every20ms(stepFn);
   GtkWidget* button = backend.widgetOf(*w->Exporter);
   ASSERT_TRUE(button);
   pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
@@ -342,13 +347,7 @@ TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
     for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
       gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
   };
-  guint source = g_timeout_add(
-      20,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return TRUE;
-      },
-      &step);
+  guint source = every20ms(step);
   GtkWidget* button = backend.widgetOf(*w->Retirer);
   pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
   EXPECT_TRUE(waitFor([&] { return seen.size() == 2 && backend.openDialogs().empty(); }));
@@ -416,13 +415,7 @@ TEST_F(ClassOnScreen, LongNameWrapsInItsMessageBox) {
     for (GdkEventType t : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
       gdk_test_simulate_button(d->window, x, y, 1, static_cast<GdkModifierType>(0), t);
   };
-  guint source = g_timeout_add(
-      20,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return TRUE;
-      },
-      &step);
+  guint source = every20ms(step);
   GtkWidget* button = backend.widgetOf(*w->Renommer);
   pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
   EXPECT_TRUE(waitFor([&] { return !seen.text.empty() && backend.openDialogs().empty(); }));
