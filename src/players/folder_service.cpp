@@ -20,9 +20,6 @@ namespace frac {
 
 namespace {
 
-// Lines of a player file before its results: "Ton niveau :", the level, "Tes résultats :".
-constexpr std::size_t kHeadingLines = 3;
-
 // An earlier attempt is found in the file: nothing to write.
 struct AlreadyPublished {
   std::string content;
@@ -86,8 +83,7 @@ PublishOutcome publishResult(Journal* journal, const PendingResult& r,
         [&](const std::string* current) {
           const std::vector<std::string> lines =
               current ? splitLines(*current) : std::vector<std::string>{};
-          const std::size_t results =
-              lines.size() > kHeadingLines ? lines.size() - kHeadingLines : 0;
+          const std::size_t results = resultsCount(lines);
           if (r.attempt && results > r.attempt->before &&
               lines[kHeadingLines + r.attempt->before] == r.line &&
               digestOf(lines, kHeadingLines, r.attempt->before) == r.attempt->digest) {

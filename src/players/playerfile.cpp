@@ -97,8 +97,9 @@ std::vector<std::string> shownLines(const std::vector<std::string>& lines) {
     return shown;
   }
   // The headings and the level first, then the latest results.
-  for (std::size_t i = 0; i < 3; ++i) add(lines[i]);
-  for (std::size_t i = lines.size() - (kShownLines - 3); i < lines.size(); ++i) add(lines[i]);
+  for (std::size_t i = 0; i < kHeadingLines; ++i) add(lines[i]);
+  for (std::size_t i = lines.size() - (kShownLines - kHeadingLines); i < lines.size(); ++i)
+    add(lines[i]);
   return shown;
 }
 
@@ -219,9 +220,12 @@ std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::
   return found;
 }
 
+std::size_t resultsCount(const std::vector<std::string>& lines) {
+  return lines.size() > kHeadingLines ? lines.size() - kHeadingLines : 0;
+}
+
 std::size_t resultsCount(std::string_view content) {
-  const std::size_t lines = splitLines(content).size();
-  return lines > 3 ? lines - 3 : 0;
+  return resultsCount(splitLines(content));
 }
 
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
@@ -239,7 +243,7 @@ std::string recordedContent(const std::string* current, std::int32_t niveauLu, s
   } catch (const InvalidInteger&) {
     throw IoError("", _("le fichier a été abîmé : sa deuxième ligne n'est pas un niveau"), EINVAL);
   }
-  const bool setByHand = resultsLu && (lines.size() > 3 ? lines.size() - 3 : 0) == *resultsLu;
+  const bool setByHand = resultsLu && resultsCount(lines) == *resultsLu;
   if (level != niveauLu && setByHand) {
     // The teacher set the level while this run went on: that is the level played next.
     niveau = level;

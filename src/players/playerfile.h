@@ -107,8 +107,11 @@ std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::
 std::string recordedContent(const std::string* current, std::int32_t niveauLu, std::int32_t niveau,
                             bool passed, std::string_view line,
                             std::optional<std::size_t> resultsLu = std::nullopt);
-// How many results lines a player file's content holds (the lines past its three headings).
+// A player file's headings: "Ton niveau :", the level, "Tes résultats :"; results lines follow.
+inline constexpr std::size_t kHeadingLines = 3;
+// How many results lines a player file's content (or its lines) holds.
 std::size_t resultsCount(std::string_view content);
+std::size_t resultsCount(const std::vector<std::string>& lines);
 
 // "5-3-11 -> Niveau 1 - Fractionner une unité : 12 point(s)." Activity 1 gives that text,
 // any other activity " - Isoler une fraction inférieure à l'unité : ". The year is written
