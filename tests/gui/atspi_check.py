@@ -6,6 +6,7 @@ directory, reads the window's name, the buttons' captions and states and the ins
 line, then presses "Mode apprentissage" through its action and reads the effect.
 Needs an X display and a D-Bus session (tools/with-xvfb.sh gives both); exits 77 without them.
 """
+import contextlib
 import os
 import subprocess
 import sys
@@ -45,18 +46,25 @@ def run(proc):
     check(frame.name == "Fractions en bandes",
           "window name %r, want 'Fractions en bandes'" % frame.name)
 
+    captions = ["Mode apprentissage", "Jouer", "Inscrire", "Bande unité", "Vérifier",
+                "Coupe en 2", "Coupe en 3", "Coupe en 5", "Coupe en 7", "Coupe en 11",
+                "Tout", "Aucun", "Effacer la sélection", "Effacer : ", "Commencer",
+                "Continuer", "Autre joueur", "Quitter"]
+
     def buttons():
         found = {}
         for node in walk(frame):
             if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name:
                 found[node.name] = node
-        return found if "Mode apprentissage" in found else None
+        return found
 
-    found = wait_for(buttons, "the buttons")
-    for caption in ["Mode apprentissage", "Jouer", "Inscrire", "Bande unité", "Vérifier",
-                    "Coupe en 2", "Coupe en 3", "Coupe en 5", "Coupe en 7", "Coupe en 11",
-                    "Tout", "Aucun", "Effacer la sélection", "Effacer : ", "Commencer",
-                    "Continuer", "Autre joueur", "Quitter"]:
+    # The working area's widgets are made once the first frame is drawn, beneath the entry
+    # panel: wait for every button rather than the entry panel's first one (a loaded machine
+    # reads the tree in between).
+    with contextlib.suppress(SystemExit):
+        wait_for(lambda: all(c in buttons() for c in captions) or None, "every button")
+    found = buttons()
+    for caption in captions:
         check(caption in found, "no button named %r (found %s)" % (caption, sorted(found)))
 
     def enabled(name):
