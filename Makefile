@@ -85,9 +85,10 @@ bench: test-deps
 clean:
 	rm -rf "$(ROOT)/build" "$(ROOT)/build-test" "$(ROOT)/build-bench" "$(ROOT)/build-fuzz"
 
-# The Debian package (CPack, from the install rules in packaging/): `make deb` builds it in
-# build-deb/ (Release) and `make test` checks it (tests/package/check_deb.sh).
-DEB_PACKAGES := dpkg-dev file
+# The Debian package, from the source package in debian/: `make deb` builds it on this machine
+# with dpkg-buildpackage into build-deb/ (tools/make-deb.sh) and `make test` checks it
+# (tests/package/check_deb.sh).
+DEB_PACKAGES := dpkg-dev debhelper file
 DEB_TEST_PACKAGES := lintian desktop-file-utils appstream man-db
 .PHONY: deb deb-test-deps clean-deb
 deb: deps

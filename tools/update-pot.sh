@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 out="${1:-po/fractions.pot}"
-version=$(sed -n '1s/^fractions (\([^)]*\)).*/\1/p' packaging/changelog)
+version=$(sed -n '1s/^fractions (\([^)]*\)).*/\1/p' debian/changelog)
 common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --package-name=fractions
   --package-version="$version" --msgid-bugs-address=fractions@localhost --no-wrap --force-po --no-location)
 tmp=$(mktemp)
