@@ -4,6 +4,7 @@
 // waits for it a few seconds at most, and goes on without it.
 #include <cerrno>
 #include <future>
+#include <limits>
 #include <stdexcept>
 
 #include "app/form1.h"
@@ -170,18 +171,21 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     r.passed = st.points >= kPassPoints;
     r.line = ligne;
     if (lastContent_) r.resultsLu = resultsCount(*lastContent_);
-    // On the local disk first; a failure there is said as a failed recording.
-    std::future<PublishOutcome> outcome;
+    // On the local disk first, however long the disk takes (the window goes on drawing); a
+    // failure there is said as a failed recording.
+    FolderService::Recording rec = folder().record(r);
+    // Judged once, whatever a timer or a command does while the result is waited for.
+    st.dejaEnregistre = 1;
+    app().backend().waitFor([&] { return ready(rec.kept); }, std::numeric_limits<int>::max());
     try {
-      outcome = folder().record(r);
+      rec.kept.get();
     } catch (const IoError& e) {
+      st.dejaEnregistre = 0;
       throw std::runtime_error(recordingRefusal(r, e));
     }
-    // Judged once, whatever a timer or a command does while the folder is waited for.
-    st.dejaEnregistre = 1;
-    const bool came = answered(*this, outcome);
+    const bool came = answered(*this, rec.outcome);
     PublishOutcome o;
-    if (came) o = outcome.get();
+    if (came) o = rec.outcome.get();
     if (o.kind == PublishOutcome::Kind::Refused) {
       st.dejaEnregistre = 0;
       throw std::runtime_error(o.message);

@@ -130,6 +130,8 @@ struct FolderService::Core {
   Settings settings;
   std::unique_ptr<Journal> journal;
   std::string journalError;
+  // Held while a result is being put in the journal, so that the journal outlives it.
+  std::mutex keeping;
 
   mutable std::mutex m;
   std::condition_variable cv;
@@ -165,6 +167,18 @@ struct FolderService::Core {
       waiting.erase(it);
     }
     p.set_value(outcome);
+  }
+
+  // Runs job on the worker after the jobs before it.
+  std::future<void> post(std::function<void()> job) {
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(job));
+    std::future<void> out = task->get_future();
+    {
+      const std::lock_guard<std::mutex> hold(m);
+      jobs.push_back([task] { (*task)(); });
+    }
+    cv.notify_all();
+    return out;
   }
 
   // Results refused while no one was told, left in the journal (the technician's check lists
@@ -271,6 +285,7 @@ FolderService::~FolderService() {
   lock.unlock();
   if (ended) {
     worker_.join();
+    const std::lock_guard<std::mutex> keep(core_->keeping);
     core_->journal.reset();
   } else {
     worker_.detach();
@@ -290,14 +305,7 @@ const std::string& FolderService::journalError() const {
 }
 
 std::future<void> FolderService::post(std::function<void()> job) {
-  auto task = std::make_shared<std::packaged_task<void()>>(std::move(job));
-  std::future<void> out = task->get_future();
-  {
-    const std::lock_guard<std::mutex> hold(core_->m);
-    core_->jobs.push_back([task] { (*task)(); });
-  }
-  core_->cv.notify_all();
-  return out;
+  return core_->post(std::move(job));
 }
 
 std::future<DirectoryListing> FolderService::open() {
@@ -325,9 +333,15 @@ FolderState FolderService::state() const {
   return core_->state;
 }
 
-std::future<PublishOutcome> FolderService::record(PendingResult r) {
+FolderService::Recording FolderService::record(PendingResult r) {
+  Recording out;
   if (!core_->journal) {
-    return submit([core = core_, r] { return publishResult(nullptr, r, core->writeOptions()); });
+    std::promise<void> none;
+    none.set_value();
+    out.kept = none.get_future();
+    out.outcome =
+        submit([core = core_, r] { return publishResult(nullptr, r, core->writeOptions()); });
+    return out;
   }
   // Kept by its absolute path: the program may start next from another folder.
   r.dossier = absoluteFolder(r.dossier);
@@ -337,19 +351,24 @@ std::future<PublishOutcome> FolderService::record(PendingResult r) {
     r.id = id;
     g_free(id);
   }
-  std::future<PublishOutcome> out;
   {
     const std::lock_guard<std::mutex> hold(core_->m);
-    out = core_->waiting[r.id].get_future();
+    out.outcome = core_->waiting[r.id].get_future();
   }
-  try {
-    core_->journal->add(r);
-  } catch (...) {
-    const std::lock_guard<std::mutex> hold(core_->m);
-    core_->waiting.erase(r.id);
-    throw;
-  }
-  post([core = core_] { core->publishAll(); });
+  // Flushed to the local disk on a thread of its own: a busy disk (a whole class recording in
+  // the same second) never holds the window, and the folder's worker, which a stalled share may
+  // hold, never holds the journal.
+  out.kept = std::async(std::launch::async, [core = core_, r] {
+    try {
+      const std::lock_guard<std::mutex> keep(core->keeping);
+      core->journal->add(r);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(core->m);
+      core->waiting.erase(r.id);
+      throw;
+    }
+    core->post([core] { core->publishAll(); });
+  });
   return out;
 }
 

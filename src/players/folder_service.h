@@ -2,7 +2,7 @@
 // The players' folder's work, off the window's thread: one worker thread runs the folder's
 // jobs (listing, loading, registering, publishing results) in order, so that a folder that
 // stalls never holds the window. A judged level's results line is put in the local journal
-// first, on the caller's thread, and then published by the worker; what cannot be published
+// first, on a thread of its own, and then published by the worker; what cannot be published
 // yet (the folder does not answer, is missing, or the player's file is held by another machine)
 // stays in the journal and is published again every few seconds, in order, until it is in.
 // The caller waits on the futures it gets back (the window through its nested loop).
@@ -92,9 +92,16 @@ class FolderService {
   // The folder as open() found it; ours once a later publication found the folder again.
   FolderState state() const;
 
-  // Puts r in the journal (throws IoError when it cannot) and publishes it on the worker
-  // after the results still pending.
-  std::future<PublishOutcome> record(PendingResult r);
+  // A result on its way: kept is ready once it is on the local disk (its get() throws the
+  // journal's IoError when it could not be kept: nothing is published then), outcome once the
+  // folder took it, or it was left pending or refused.
+  struct Recording {
+    std::future<void> kept;
+    std::future<PublishOutcome> outcome;
+  };
+  // Puts r in the journal on a thread of its own and then publishes it on the worker, after
+  // the results still pending.
+  Recording record(PendingResult r);
   // Registers nom (createNewFile through the marker) on the worker; see registerPlayer.
   std::future<void> registerPlayer(const std::string& nom, const std::string& niv);
   // The results not yet in their players' files, oldest first.

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -239,9 +242,10 @@ TEST_F(JournalDir, ResultsWaitForTheFolderAndArePublishedOnce) {
 
     fs::rename(tmp.path() + "/classe", away);
     fs::create_directory(tmp.path() + "/classe");
-    const PublishOutcome o = service.record(result(dossier, "Léa", kLine)).get();
+    const PublishOutcome o = service.record(result(dossier, "Léa", kLine)).outcome.get();
     EXPECT_EQ(o.kind, PublishOutcome::Kind::Pending);
-    const PublishOutcome o2 = service.record(result(dossier, "Léa", kLine + " (2)", 2, 2)).get();
+    const PublishOutcome o2 =
+        service.record(result(dossier, "Léa", kLine + " (2)", 2, 2)).outcome.get();
     EXPECT_EQ(o2.kind, PublishOutcome::Kind::Pending);
     EXPECT_TRUE(fs::is_empty(tmp.path() + "/classe")) << "nothing written on the local disk";
 
@@ -253,7 +257,7 @@ TEST_F(JournalDir, ResultsWaitForTheFolderAndArePublishedOnce) {
 
     // Away again, and the program closes before it comes back.
     fs::rename(tmp.path() + "/classe", away);
-    EXPECT_EQ(service.record(result(dossier, "Léa", kLine + " (3)", 2, 3)).get().kind,
+    EXPECT_EQ(service.record(result(dossier, "Léa", kLine + " (3)", 2, 3)).outcome.get().kind,
               PublishOutcome::Kind::Pending);
   }
   fs::rename(away, tmp.path() + "/classe");
@@ -277,12 +281,12 @@ TEST_F(JournalDir, RefusedWhileNoOneWaitsStaysInTheJournal) {
   writeBytes(dossier + "Zoé", "Ton niveau :\ndix\nTes résultats :\n");
   const std::string away = tmp.path() + "/classe-partie";
   fs::rename(tmp.path() + "/classe", away);
-  EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).get().kind,
+  EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).outcome.get().kind,
             PublishOutcome::Kind::Pending);
   fs::permissions(away + "/Eleves/KOBA1/Léa", fs::perms::owner_read | fs::perms::group_read);
   fs::rename(away, tmp.path() + "/classe");
   // Published after Léa's, in the same pass: said to the command that waits, it leaves.
-  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).get().kind,
+  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).outcome.get().kind,
             PublishOutcome::Kind::Refused);
   ASSERT_EQ(service.pending().size(), 1u);
   EXPECT_EQ(service.pending()[0].player, "Léa");
@@ -290,7 +294,7 @@ TEST_F(JournalDir, RefusedWhileNoOneWaitsStaysInTheJournal) {
 
   // Not tried again in this run, even once it could be written.
   fs::permissions(dossier + "Léa", fs::perms::owner_all);
-  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).get().kind,
+  EXPECT_EQ(service.record(result(dossier, "Zoé", kLine)).outcome.get().kind,
             PublishOutcome::Kind::Refused);
   ASSERT_EQ(service.pending().size(), 1u);
   EXPECT_EQ(readBytes(dossier + "Léa"), kNewPlayer);
@@ -316,7 +320,7 @@ TEST_F(JournalDir, ResultOfAnotherFolderGoesToItsOwnFolder) {
     service.open().get();
     writeBytes(dossier + "Léa", kNewPlayer);
     fs::rename(tmp.path() + "/classe", away);
-    EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).get().kind,
+    EXPECT_EQ(service.record(result(dossier, "Léa", kLine)).outcome.get().kind,
               PublishOutcome::Kind::Pending);
   }
   fs::rename(away, tmp.path() + "/classe");
@@ -334,11 +338,38 @@ TEST_F(JournalDir, WithoutAJournalAFailureIsSaidAtOnce) {
   FolderService service({dossier, "", std::chrono::milliseconds(20)});
   service.open().get();
   writeBytes(dossier + "Léa", "Ton niveau :\ndix\nTes résultats :\n");
-  const PublishOutcome o = service.record(result(dossier, "Léa", kLine)).get();
+  const PublishOutcome o = service.record(result(dossier, "Léa", kLine)).outcome.get();
   EXPECT_EQ(o.kind, PublishOutcome::Kind::Refused);
   EXPECT_NE(o.message.find("Le résultat de Léa n'a pas pu être enregistré"), std::string::npos)
       << o.message;
   EXPECT_TRUE(service.pending().empty());
+}
+
+// A journal the local disk refuses (here: a file-size limit, as a full disk would) is said
+// through the recording's kept part, and nothing reaches the folder; once the disk takes it
+// again, the next result is kept and published as usual.
+TEST_F(JournalDir, ResultTheDiskRefusesIsNeverPublished) {
+  FolderService service({dossier, state, std::chrono::milliseconds(20)});
+  service.open().get();
+  writeBytes(dossier + "Léa", kNewPlayer);
+  struct rlimit was;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit none = was;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  FolderService::Recording rec = service.record(result(dossier, "Léa", kLine));
+  EXPECT_THROW(rec.kept.get(), IoError);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+  std::signal(SIGXFSZ, ignored);
+  EXPECT_THROW(rec.outcome.get(), std::future_error) << "no outcome for a result never kept";
+  EXPECT_TRUE(service.pending().empty());
+  EXPECT_EQ(readBytes(dossier + "Léa"), kNewPlayer);
+
+  FolderService::Recording next = service.record(result(dossier, "Léa", kLine));
+  EXPECT_NO_THROW(next.kept.get());
+  EXPECT_EQ(next.outcome.get().kind, PublishOutcome::Kind::Written);
+  EXPECT_EQ(readBytes(dossier + "Léa"), "Ton niveau :\n2\nTes résultats :\n" + kLine + "\n");
 }
 
 }  // namespace
