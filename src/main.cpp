@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   frac::SpeechDispatcher speaker("", std::getenv("SPEECHD_ADDRESS") == nullptr);
   env.speaker = &speaker;
   env.readAloud = options.voixHaute;
+  env.presence = true;
   // Results wait here, on this machine, for a players' folder that does not answer.
   env.stateDir = std::string(g_get_user_state_dir()) + "/fractions";
   frac::Program program(backend, clock, env);

@@ -94,6 +94,7 @@ TForm1::~TForm1() {
   app().OnMessage = nullptr;
   if (speechCheck_ != 0) app().clock().stop(speechCheck_);
   if (rosterPoll_ != 0) app().clock().stop(rosterPoll_);
+  if (presenceBeat_ != 0) app().clock().stop(presenceBeat_);
   // The board panel is a run-time component; drop the pieces with it.
   pieces.clear();
 }
@@ -178,6 +179,7 @@ void TForm1::FormCreate(Component*) {
 
 void TForm1::FormClose(Component*, CloseAction&) {
   sauveResultat();
+  endPresence();
 }
 
 void TForm1::MenuItem9Click(Component*) {

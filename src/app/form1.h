@@ -45,6 +45,9 @@ struct Environment {
   int folderWaitMs = 3000;
   // How often results kept for later are tried again.
   int folderRetryMs = 3000;
+  // This copy makes its presence known in the players' folder while a player is chosen, for the
+  // teacher's view (players/presence.h). Off where a test compares the folder's files.
+  bool presence = false;
 };
 
 class TForm1 : public Form {
@@ -209,6 +212,10 @@ class TForm1 : public Form {
   void gaugeProgress(std::int32_t v);
   void lescore(std::int32_t n);
   void sauveResultat();
+  // This copy's presence in the players' folder: written (on the folder's worker) for the chosen
+  // player and again at each beat; ended when the copy quits.
+  void beatPresence();
+  void endPresence();
 
   // ---- The board by keyboard and for screen readers
   void bindBoardKeys();
@@ -279,6 +286,10 @@ class TForm1 : public Form {
   // The child was told that results wait for the folder; told once.
   bool pendingTold_ = false;
   std::uint64_t rosterPoll_ = 0;
+  std::string presenceFile_;    // this copy's presence file, once a player was chosen
+  std::string presencePlayer_;  // the player it names, and since when (this machine's clock)
+  std::int64_t presenceSince_ = 0;
+  std::uint64_t presenceBeat_ = 0;
   void fillRoster(const DirectoryListing& listing);
   std::uint32_t mark_ = 0;  // the piece last marked by the keyboard
   bool readAloud_ = false;

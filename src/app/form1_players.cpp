@@ -2,6 +2,9 @@
 // gauge with the points over it, and judging a level (verdict and results line). What happens
 // on disk is players/' (roster.h, folder_service.h), on the folder's worker thread: the window
 // waits for it a few seconds at most, and goes on without it.
+#include <glib.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <future>
 #include <limits>
@@ -12,7 +15,9 @@
 #include "exercise/levels.h"
 #include "players/class_folder.h"
 #include "players/folder_service.h"
+#include "players/glib_owned.h"
 #include "players/names.h"
+#include "players/presence.h"
 #include "players/results_line.h"
 #include "players/roster.h"
 
@@ -153,6 +158,7 @@ void TForm1::chargeinfos() {
     if (auto bytes = read.get()) {
       showPlayer(*this, playerView(*bytes));
       lastContent_ = std::move(bytes);
+      beatPresence();
     }
   } catch (...) {
     st.joueur.reset();
@@ -224,6 +230,46 @@ void TForm1::enregistrer(const std::optional<std::string>& nom, const std::strin
     }
   }
   st.dejaEnregistre = 1;
+}
+
+void TForm1::beatPresence() {
+  if (!env_.presence || !st.joueur) return;
+  const std::string machine = g_get_host_name();
+  const std::int64_t now = g_get_real_time() / G_USEC_PER_SEC;
+  const bool first = presenceFile_.empty();
+  if (first) {
+    GOwned token(g_uuid_string_random());
+    presenceFile_ = presenceFileName(machine, ::getpid(), std::string(token.get()).substr(0, 8));
+  }
+  // The name the child plays under now: a rename in the teacher's view is followed.
+  if (*st.joueur != presencePlayer_) {
+    presencePlayer_ = *st.joueur;
+    presenceSince_ = now;
+  }
+  folder().post([d = env_.dossier, f = presenceFile_, machine, p = presencePlayer_,
+                 since = presenceSince_, first, now] {
+    try {
+      if (first) removeForgottenPresences(d, now);
+      writePresence(d, f, machine, p, since);
+    } catch (const IoError&) {
+      // Not seen by the teacher this time; the child's play goes on all the same.
+    }
+  });
+  if (presenceBeat_ == 0)
+    presenceBeat_ = app().clock().start(static_cast<int>(kPresenceBeatSeconds * 1000),
+                                        [this] { beatPresence(); });
+}
+
+void TForm1::endPresence() {
+  if (presenceBeat_ != 0) app().clock().stop(presenceBeat_);
+  presenceBeat_ = 0;
+  if (presenceFile_.empty()) return;
+  std::future<void> gone =
+      folder().post([d = env_.dossier, f = presenceFile_] { removePresence(d, f); });
+  presenceFile_.clear();
+  presencePlayer_.clear();
+  // Waited for as long as a command may: the worker ends with the program.
+  answered(*this, gone);
 }
 
 void TForm1::gaugeProgress(std::int32_t v) {

@@ -13,6 +13,7 @@
 #include "players/class_folder.h"
 #include "players/extra_time.h"
 #include "players/names.h"
+#include "players/presence.h"
 
 namespace frac {
 
@@ -26,7 +27,7 @@ constexpr ClassLayoutRow::Follow kRight{1, 0, 0, 0};
 constexpr ClassLayoutRow::Follow kRightMiddle{1, 0.5f, 0, 0};
 
 // clang-format off
-constexpr std::array<ClassLayoutRow, 15> kLayout{{
+constexpr std::array<ClassLayoutRow, 16> kLayout{{
     {.name = "Titre", .kind = K::Label, .box = {10, 8, 320, 26}, .text = N_("Tableau de la classe"),
      .font = kTitle},
     {.name = "Etat", .kind = K::Label, .box = {10, 36, 435, 18}, .font = kSmall,
@@ -43,18 +44,21 @@ constexpr std::array<ClassLayoutRow, 15> kLayout{{
      .tab = 5, .onClick = &TClasse::AnneeClick, .follow = kRight},
     {.name = "Joueurs", .kind = K::Table, .box = {10, 60, 980, 284}, .tab = 0,
      .follow = {0, 0, 1, 0.5f}},
-    {.name = "Detail", .kind = K::Label, .box = {10, 356, 560, 20}, .font = kDetail,
+    {.name = "Detail", .kind = K::Label, .box = {10, 356, 455, 20}, .font = kDetail,
      .follow = {0, 0.5f, 1, 0}},
-    // The selected child's management, beside whose history is shown.
-    {.name = "Temps", .kind = K::Button, .box = {580, 350, 100, 28}, .text = N_("Temps…"),
+    // The selected child's management, beside whose history is shown; a removed child's return
+    // beside its removal.
+    {.name = "Temps", .kind = K::Button, .box = {475, 350, 100, 28}, .text = N_("Temps…"),
      .tab = 6, .onClick = &TClasse::TempsClick, .follow = kRightMiddle},
-    {.name = "Renommer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = N_("Renommer…"),
+    {.name = "Renommer", .kind = K::Button, .box = {580, 350, 100, 28}, .text = N_("Renommer…"),
      .tab = 7, .onClick = &TClasse::RenommerClick, .follow = kRightMiddle},
-    {.name = "Retirer", .kind = K::Button, .box = {790, 350, 100, 28}, .text = N_("Retirer…"),
+    {.name = "Retirer", .kind = K::Button, .box = {685, 350, 100, 28}, .text = N_("Retirer…"),
      .tab = 8, .onClick = &TClasse::RetirerClick, .follow = kRightMiddle},
+    {.name = "Retablir", .kind = K::Button, .box = {790, 350, 100, 28}, .text = N_("Rétablir…"),
+     .tab = 9, .onClick = &TClasse::RetablirClick, .follow = kRightMiddle},
     {.name = "Niveau", .kind = K::Button, .box = {895, 350, 95, 28}, .text = N_("Niveau…"),
-     .tab = 9, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
-    {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 10,
+     .tab = 10, .onClick = &TClasse::NiveauClick, .follow = kRightMiddle},
+    {.name = "Historique", .kind = K::Table, .box = {10, 382, 470, 268}, .tab = 11,
      .follow = {0, 0.5f, 0.5f, 0.5f}},
     {.name = "Graphique", .kind = K::Panel, .box = {490, 382, 500, 268},
      .follow = {0.5f, 0.5f, 0.5f, 0.5f}},
@@ -125,6 +129,7 @@ TClasse::TClasse(Application& app, std::string dossier)
   Renommer = find<Button>("Renommer");
   Retirer = find<Button>("Retirer");
   Annee = find<Button>("Annee");
+  Retablir = find<Button>("Retablir");
   Joueurs = find<Table>("Joueurs");
   Detail = find<Label>("Detail");
   Historique = find<Table>("Historique");
@@ -149,7 +154,26 @@ TClasse::TClasse(Application& app, std::string dossier)
     handled = true;
     RafraichirClick(s);
   };
+  folderClock = [](const std::string& d) { return presenceClock(d); };
   relire();
+  // Opened wide enough for every column in the language in use, as far as the screen allows:
+  // a name is cut only where the screen is too small for the table.
+  const int growth = tableWidthNeeded() - Joueurs->Width();
+  const int screen = app.backend().screenSize().width;
+  if (growth > 0) {
+    int width = designed_.width + growth;
+    if (screen > 0) width = std::max(std::min(width, screen), minimumSize.width);
+    setBounds({0, 0, width, designed_.height});
+    FormResize(this);
+  }
+}
+
+int TClasse::tableWidthNeeded() const {
+  // The frame's shadow and a vertical scroll bar, which a longer class shows.
+  constexpr int kFrame = 24;
+  int width = kFrame;
+  for (std::size_t i = 0; i < Joueurs->Columns().size(); ++i) width += Joueurs->columnWidth(i);
+  return width;
 }
 
 void TClasse::FormResize(Component*) {
@@ -189,7 +213,9 @@ void TClasse::relire() {
   std::string keep;
   if (auto sel = Joueurs->Selected(); sel && *sel < classe_->players.size())
     keep = classe_->players[*sel].name;
-  classe_ = std::make_shared<const ClassRecord>(loadClass(dossier_));
+  ClassRecord c = loadClass(dossier_);
+  attachPresences(c, readPresences(dossier_, folderClock(dossier_)));
+  classe_ = std::make_shared<const ClassRecord>(std::move(c));
   showRows();
   for (std::size_t i = 0; !keep.empty() && i < classe_->players.size(); ++i)
     if (classe_->players[i].name == keep) Joueurs->setSelected(i);
@@ -354,6 +380,8 @@ void TClasse::NiveauClick(Component*) {
       return;
     }
     if (!app().backend().confirm(
+            playingWarning(name, N_("le niveau en cours sera enregistré comme d'habitude, et le "
+                                    "niveau choisi ici sera le prochain joué.")) +
             formatText(_("Mettre %s au niveau %d ? Ses résultats sont gardés."),
                        cellText(name).c_str(), *niveau)))
       return;
@@ -402,13 +430,15 @@ void TClasse::TempsClick(Component*) {
       return;
     }
     if (!app().backend().confirm(
-            *factor == 1.0
-                ? formatText(ofName(name, _("Retirer le temps supplémentaire de %s ?"),
-                                    _("Retirer le temps supplémentaire d'%s ?")),
-                             cellText(name).c_str())
-                : formatText(
-                      _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
-                      cellText(name).c_str(), shownDecimal(*factor, 2).c_str())))
+            playingWarning(name, N_("le niveau en cours garde son temps, le nouveau compte à "
+                                    "partir du suivant.")) +
+            (*factor == 1.0
+                 ? formatText(ofName(name, _("Retirer le temps supplémentaire de %s ?"),
+                                     _("Retirer le temps supplémentaire d'%s ?")),
+                              cellText(name).c_str())
+                 : formatText(
+                       _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
+                       cellText(name).c_str(), shownDecimal(*factor, 2).c_str()))))
       return;
     changeExtraTime(dossier_, name, *factor);
     relire();
@@ -437,10 +467,19 @@ void TClasse::RenommerClick(Component*) {
       app().ShowMessage(why);
       return;
     }
+    // A child playing is warned of, not refused: the playing copy follows the move and plays on
+    // under the new name, so the teacher need not wait for the end of a game.
+    const std::string playing = playingWarning(
+        from, N_("son jeu continue sous le nouveau nom, où le niveau en cours sera enregistré."));
     if (!app().backend().confirm(
-            formatText(_("Renommer %s en %s ? Ses résultats et son temps supplémentaire suivent le "
-                         "nouveau nom. Personne ne doit être en train de jouer sous ce nom."),
-                       cellText(from).c_str(), cellText(*to).c_str())))
+            playing.empty()
+                ? formatText(_("Renommer %s en %s ? Ses résultats et son temps supplémentaire "
+                               "suivent le nouveau nom. Personne ne doit être en train de jouer "
+                               "sous ce nom."),
+                             cellText(from).c_str(), cellText(*to).c_str())
+                : playing + formatText(_("Renommer %s en %s ? Ses résultats et son temps "
+                                         "supplémentaire suivent le nouveau nom."),
+                                       cellText(from).c_str(), cellText(*to).c_str())))
       return;
     renamePlayer(dossier_, from, *to);
     relire();
@@ -459,10 +498,20 @@ void TClasse::RetirerClick(Component*) {
     }
     const std::string name = classe_->players[*sel].name;
     const std::string removed = archiveFolder(dossier_) + kRemovedFolder + "/";
-    if (!app().backend().confirm(formatText(_("Retirer %s de la classe ? Son fichier est rangé "
-                                              "dans %s, rien n'est effacé. Personne ne doit être "
-                                              "en train de jouer sous ce nom."),
-                                            cellText(name).c_str(), removed.c_str())))
+    // Warned of, not refused: the playing copy adds the level in progress to the file where it
+    // was put and tells the child so.
+    const std::string playing =
+        playingWarning(name, N_("le niveau en cours sera ajouté à son fichier rangé, et le "
+                                "programme lui dira que son fichier a été rangé."));
+    if (!app().backend().confirm(
+            playing.empty()
+                ? formatText(_("Retirer %s de la classe ? Son fichier est rangé dans %s, rien "
+                               "n'est effacé. Personne ne doit être en train de jouer sous ce "
+                               "nom."),
+                             cellText(name).c_str(), removed.c_str())
+                : playing + formatText(_("Retirer %s de la classe ? Son fichier est rangé dans "
+                                         "%s, rien n'est effacé."),
+                                       cellText(name).c_str(), removed.c_str())))
       return;
     const std::string to = removePlayer(dossier_, name);
     relire();
@@ -474,6 +523,20 @@ void TClasse::RetirerClick(Component*) {
 void TClasse::AnneeClick(Component*) {
   guarded(N_("La nouvelle année"), [this] {
     relire();  // the year is named after the results as they are now
+    // Refused while children play, unlike a change to one child: every child playing would
+    // have to register again in the middle of a session, and the year's archive would take
+    // results of the new year. A copy gone without a word stops counting after a few minutes.
+    std::string players;
+    for (const PlayerRecord& p : classe_->players)
+      if (!p.playing.empty())
+        players += (players.empty() ? "" : ", ") + cellText(p.name) + " " + playingWords(p);
+    if (!players.empty()) {
+      app().ShowMessage(formatText(_("Une nouvelle année ne peut pas commencer pendant que des "
+                                     "élèves jouent (%s). Attends qu'ils aient fini, ou ferme le "
+                                     "programme sur ces ordinateurs, puis recommence."),
+                                   players.c_str()));
+      return;
+    }
     const std::string year = yearToArchive(*classe_, dates->today());
     const std::string folder = archiveFolder(dossier_) + year + "/";
     const int n = static_cast<int>(classe_->players.size());
@@ -506,6 +569,68 @@ void TClasse::AnneeClick(Component*) {
                                  folder.c_str()) +
                       " " + _("Elle commence sans temps supplémentaire."));
   });
+}
+
+void TClasse::RetablirClick(Component*) {
+  guarded(N_("Le retour du joueur"), [this] {
+    const std::string removedFolder = archiveFolder(dossier_) + kRemovedFolder + "/";
+    const std::vector<std::string> removed = removedPlayers(dossier_);
+    if (removed.empty()) {
+      app().ShowMessage(
+          formatText(_("Aucun joueur retiré à rétablir : %s ne contient aucun fichier de joueur."),
+                     removedFolder.c_str()));
+      return;
+    }
+    std::string list;
+    for (const std::string& n : removed) list += (list.empty() ? "" : ", ") + cellText(n);
+    std::optional<std::string> typed = app().backend().askText(
+        _("Rétablir un joueur"),
+        formatText(_("Joueurs retirés : %s.\nNom du joueur à rétablir :"), list.c_str()),
+        removed.size() == 1 ? removed.front() : "");
+    if (!typed) return;
+    std::string archived;
+    for (const std::string& n : removed)
+      if (n == *typed || (archived.empty() && nameKey(n) == nameKey(*typed))) archived = n;
+    if (archived.empty()) {
+      app().ShowMessage(
+          formatText(_("« %s » n'est pas un joueur retiré : tape un nom de la liste."),
+                     cellText(*typed).c_str()));
+      return;
+    }
+    // Refused before the question, with its reason, as a rename is.
+    if (std::string why = restoreRefusal(dossier_, archived); !why.empty()) {
+      app().ShowMessage(why);
+      return;
+    }
+    const std::string name = restoredName(dossier_, archived);
+    if (!app().backend().confirm(
+            formatText(_("Rétablir %s dans la classe sous le nom %s ? Son fichier revient avec "
+                         "ses résultats et son temps supplémentaire."),
+                       cellText(archived).c_str(), cellText(name).c_str())))
+      return;
+    restorePlayer(dossier_, archived);
+    relire();
+    for (std::size_t i = 0; i < classe_->players.size(); ++i)
+      if (classe_->players[i].name == name) Joueurs->setSelected(i);
+    showHistory();
+  });
+}
+
+std::vector<PlayingOn> TClasse::playingNow(const std::string& name) const {
+  ClassRecord one;
+  one.players.emplace_back().name = name;
+  attachPresences(one, readPresences(dossier_, folderClock(dossier_)));
+  return one.players.front().playing;
+}
+
+std::string TClasse::playingWarning(const std::string& name, const char* consequence) const {
+  std::string where;
+  for (const PlayingOn& on : playingNow(name))
+    where += (where.empty() ? "" : ", ") + cellText(on.machine, 30);
+  if (where.empty()) return {};
+  return formatText(_("%s joue en ce moment sur %s : %s"), cellText(name).c_str(), where.c_str(),
+                    _(consequence)) +
+         "\n\n";
 }
 
 const DateSource* TClasse::systemDate() {

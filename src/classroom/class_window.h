@@ -4,6 +4,8 @@
 // and a larger chart; "Rafraîchir" (and F5) reads the folder again, "Exporter…" saves a CSV,
 // "Imprimer…" and "PDF…" make the class's and each child's report. Built from a layout table;
 // the window is resizable and its parts follow its size.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +51,7 @@ class TClasse : public Form {
   Button* Renommer;  // renames the selected child
   Button* Retirer;   // moves the selected child's file to the archive
   Button* Annee;     // a new school year: every file to the archive
+  Button* Retablir;  // brings a removed child back from the archive
   Table* Joueurs;
   Label* Detail;  // whose history is shown
   Table* Historique;
@@ -72,9 +75,16 @@ class TClasse : public Form {
   void RenommerClick(Component*);
   void RetirerClick(Component*);
   void AnneeClick(Component*);
+  void RetablirClick(Component*);
   // Today's date, printed on the reports; tests set their own.
   const DateSource* dates = systemDate();
   static const DateSource* systemDate();
+  // The folder's clock, that presences are judged by (presenceClock); tests set their own.
+  std::function<std::int64_t(const std::string& dossier)> folderClock;
+
+  // The width the players' table needs for its columns and their texts in the language in use,
+  // its frame and scroll bar included.
+  int tableWidthNeeded() const;
 
   // Lays the controls out for the window's present size.
   void FormResize(Component*);
@@ -88,6 +98,11 @@ class TClasse : public Form {
   void guarded(const char* what, const std::function<void()>& handler);
   void showRows();
   void showHistory();
+  // Where name is playing now, read afresh from the folder.
+  std::vector<PlayingOn> playingNow(const std::string& name) const;
+  // "Anaïs joue en ce moment sur PC-12 : " and what the change does to the game in progress,
+  // before a question about name; empty when nobody plays as name.
+  std::string playingWarning(const std::string& name, const char* consequence) const;
   // The report's pages: the class, then each readable player (only: that one alone).
   std::vector<const PlayerRecord*> reportPlayers(const PlayerRecord* only) const;
   std::string dossier_;

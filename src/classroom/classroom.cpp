@@ -11,6 +11,7 @@
 
 #include "components/i18n.h"
 #include "players/extra_time.h"
+#include "players/names.h"
 #include "players/playerfile.h"
 
 namespace frac {
@@ -190,6 +191,18 @@ PlayerRecord loadPlayer(const std::string& dossier, const std::string& name) {
     p.name = name;
     p.error = e.what();
     return p;
+  }
+}
+
+void attachPresences(ClassRecord& c, const std::vector<Presence>& presences) {
+  for (PlayerRecord& p : c.players) {
+    p.playing.clear();
+    const std::string key = nameKey(p.name);
+    for (const Presence& seen : presences)
+      if (!seen.stale && nameKey(seen.player) == key)
+        p.playing.push_back({seen.machine, seen.since});
+    std::stable_sort(p.playing.begin(), p.playing.end(),
+                     [](const PlayingOn& a, const PlayingOn& b) { return a.since < b.since; });
   }
 }
 

@@ -13,6 +13,7 @@
 #include "exercise/levels.h"
 #include "players/extra_time.h"
 #include "players/playerfile.h"
+#include "players/presence.h"
 #include "players/results_line.h"
 
 namespace frac {
@@ -33,6 +34,12 @@ struct HistoryLine {
   std::optional<HistoryFields> parsed;
 };
 
+// A copy of the child's program playing as a player now: its machine, and since when.
+struct PlayingOn {
+  std::string machine;
+  std::int64_t since = 0;
+};
+
 struct PlayerRecord {
   std::string name;
   // Why the file could not be read, in French; empty when it was read.
@@ -46,6 +53,8 @@ struct PlayerRecord {
   std::vector<HistoryLine> lines;
   // The activity texts the lines point into; shared by copies of the record, never moved.
   std::shared_ptr<const std::deque<std::string>> activities;
+  // The copies playing as this player now (attachPresences), earliest first.
+  std::vector<PlayingOn> playing;
 
   int judged() const;   // lines that parse
   int passed() const;   // of those, lines with a pass
@@ -112,6 +121,10 @@ struct ClassRecord {
 // order. A missing folder gives no players and folderFound false; nothing is created. A folder
 // that cannot be listed gives no players and its reason in folderError.
 ClassRecord loadClass(const std::string& dossier);
+
+// Gives each player the presences that are not stale and name it (names compared in Unicode's
+// composed form), replacing what it had.
+void attachPresences(ClassRecord& c, const std::vector<Presence>& presences);
 
 // The two kinds of CSV: RFC 4180 (comma, no byte-order mark, decimal point), and the one a
 // French-locale spreadsheet opens with a double click (semicolon, UTF-8 byte-order mark,

@@ -1,5 +1,7 @@
 #include "classroom/columns.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -31,6 +33,27 @@ std::string shownDecimal(double v, int digits) {
 
 std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
+}
+
+std::string shownTimeOfDay(std::int64_t time) {
+  GDateTime* t = g_date_time_new_from_unix_local(time);
+  if (!t) return {};
+  // TRANSLATORS: a time of day in the teacher's view, in g_date_time_format's terms.
+  gchar* text = g_date_time_format(t, C_("heure du jour", "%H h %M"));
+  g_date_time_unref(t);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+std::string playingWords(const PlayerRecord& p) {
+  std::string out;
+  for (const PlayingOn& on : p.playing) {
+    if (!out.empty()) out += ", ";
+    out += formatText(_("sur %s depuis %s"), cellText(on.machine, 30).c_str(),
+                      shownTimeOfDay(on.since).c_str());
+  }
+  return out;
 }
 
 namespace {
@@ -82,6 +105,15 @@ constexpr std::array kClassColumns{
      .printedShare = 0.2,
      .csvHeader = "joueur", .csvPlace = 0,
      .csv = [](P p, F f) { return csvField(p.name, f.separator); }},
+    // Who is playing now, and where: seen in the window only (neither printed nor exported, it
+    // is true of the moment). Playing sorts after not playing, the longest playing last.
+    ClassColumnRow{.id = ColEnJeu, .title = N_("En jeu"), .sort = kNumber, .align = kLeft,
+     .width = 60, .unreadable = true,
+     .shown = [](P p) {
+       return p.playing.empty()
+                  ? ShownValue{"", kNoValue}
+                  : ShownValue{playingWords(p), -static_cast<double>(p.playing.front().since)};
+     }},
     ClassColumnRow{.id = ColNiveau, .title = N_("Niveau"), .sort = kNumber, .align = kRight,
      .width = 55, .unreadable = false,
      .shown = [](P p) { return ShownValue{levelWords(p, true), p.niveau ? *p.niveau : kNoValue}; },

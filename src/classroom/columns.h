@@ -22,6 +22,7 @@ namespace frac {
 // The class table's columns, in the window's order: a column's index in classColumns().
 enum ClassColumn : std::uint8_t {
   ColNom,
+  ColEnJeu,
   ColNiveau,
   ColAider,
   ColJuges,
@@ -101,5 +102,9 @@ std::vector<TableRow> historyRows(const PlayerRecord& p);
 std::string shownDate(const Date& d);
 std::string shownDecimal(double v, int digits = 1);
 std::string plural(int n, const char* one, const char* many);
+// The local time of day of a time in seconds since 1970 ("10 h 32"), and where a player is
+// playing now ("sur PC-12 depuis 10 h 32", one such part per machine; empty when nowhere).
+std::string shownTimeOfDay(std::int64_t time);
+std::string playingWords(const PlayerRecord& p);
 
 }  // namespace frac

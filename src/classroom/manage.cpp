@@ -195,6 +195,88 @@ std::string removePlayer(const std::string& dossier, const std::string& name) {
   }
 }
 
+namespace {
+
+std::string removedFolder(const std::string& dossier) {
+  return archiveFolder(dossier) + kRemovedFolder + "/";
+}
+
+}  // namespace
+
+std::vector<std::string> removedPlayers(const std::string& dossier) {
+  std::vector<std::string> names = listDataDirectory(removedFolder(dossier)).players;
+  std::erase_if(names, [](const std::string& n) { return n.empty() || n[0] == '.'; });
+  sortRoster(names);
+  return names;
+}
+
+std::string restoredName(const std::string& dossier, const std::string& archived) {
+  if (auto before =
+          nameMovedTo(dossier, std::string("Archives/") + kRemovedFolder + "/" + archived))
+    return *before;
+  // "Léo (2)": the second Léo removed. A name of its own that ends so is told by its note.
+  const std::size_t open = archived.rfind(" (");
+  if (open != std::string::npos && open > 0 && archived.back() == ')') {
+    const std::string digits = archived.substr(open + 2, archived.size() - open - 3);
+    int n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec == std::errc() && end == digits.data() + digits.size() && n >= 2 && digits[0] != '0')
+      return archived.substr(0, open);
+  }
+  return archived;
+}
+
+std::string restoreRefusal(const std::string& dossier, const std::string& archived) {
+  const std::string name = restoredName(dossier, archived);
+  const NameCheck c = checkNewName(dossier, name, listDataDirectory(dossier).players);
+  switch (c.problem) {
+    case NameProblem::None:
+      return {};
+    case NameProblem::Taken:
+      return formatText(_("%s ne peut pas être rétabli : le nom « %s » est déjà pris dans le "
+                          "dossier de la classe. Renomme d'abord ce qui porte ce nom, puis "
+                          "recommence."),
+                        archived.c_str(), name.c_str());
+    case NameProblem::WrittenSame:
+      return formatText(_("%s ne peut pas être rétabli : son nom s'écrit de la même façon que "
+                          "« %s », inscrit depuis. Renomme d'abord ce joueur, puis recommence."),
+                        archived.c_str(), c.detail.c_str());
+    default:
+      return formatText(_("%s ne peut pas être rétabli sous ce nom : %s"), archived.c_str(),
+                        renameRefusal(dossier, name, {}).c_str());
+  }
+}
+
+std::string restorePlayer(const std::string& dossier, const std::string& archived) {
+  if (std::string why = restoreRefusal(dossier, archived); !why.empty())
+    throw std::runtime_error(why);
+  const std::string name = restoredName(dossier, archived);
+  const std::string from = removedFolder(dossier);
+  try {
+    // Never over a file that took the name since the look above.
+    movePlayerFile(from, archived, dossier + name);
+  } catch (const IoError& e) {
+    if (e.error() == EEXIST)
+      throw std::runtime_error(formatText(_("%s ne peut pas être rétabli : le nom « %s » vient "
+                                            "d'être pris dans le dossier de la classe."),
+                                          archived.c_str(), name.c_str()));
+    failed(dossier, formatText(_("%s n'a pas pu être rétabli"), archived.c_str()), e);
+  }
+  // Back in the class: a copy of the program playing under that name records here again.
+  notePlayerMove(dossier, name, dossier + name);
+  try {
+    // A line left under the name (a child of that name since gone) is not this child's.
+    if (extraTimes(dossier).count(name) != 0) setExtraTime(dossier, name, 1.0);
+    archiveExtraTimes(from, dossier, {{archived, name}}, false);
+  } catch (const IoError& e) {
+    failed(dossier,
+           formatText(_("%s est rétabli mais son temps supplémentaire est resté dans %s"),
+                      name.c_str(), (settingsFolder(from) + kExtraTimeFile).c_str()),
+           e);
+  }
+  return name;
+}
+
 std::string schoolYear(const Date& day) {
   const int start = day.month >= 9 ? day.year : day.year - 1;
   return std::to_string(start) + "-" + std::to_string(start + 1);

@@ -54,6 +54,20 @@ void renamePlayer(const std::string& dossier, const std::string& from, const std
 // Moves the player's file to Archives/Retirés/ (as "NAME (2)" and so on when the name is
 // taken there); returns the path it now has.
 std::string removePlayer(const std::string& dossier, const std::string& name);
+// The children removed from the class: the files of Archives/Retirés/, by the names they have
+// there, in the roster's order.
+std::vector<std::string> removedPlayers(const std::string& dossier);
+// The name a removed child comes back under: the name its file had when it was removed (the
+// folder's moves say), else its archived name without the " (2)" a removal adds to a name
+// already taken there.
+std::string restoredName(const std::string& dossier, const std::string& archived);
+// Why archived cannot come back under restoredName now, in the teacher's words (the name taken
+// by another child since, or another of the names the folder refuses); empty when it can.
+std::string restoreRefusal(const std::string& dossier, const std::string& archived);
+// Brings the removed child archived back into the class under restoredName, its file and its
+// extra time as they were; never replaces a file that took the name meanwhile. Throws
+// std::runtime_error with a French message (restoreRefusal's first). Returns the name.
+std::string restorePlayer(const std::string& dossier, const std::string& archived);
 // The school year a day belongs to, "2026-2027" from 1 September 2026 to 31 August 2027: the
 // summer goes with the year that ends, prepared for in August or not.
 std::string schoolYear(const Date& day);

@@ -150,9 +150,11 @@ std::string movesPath(const std::string& dossier) {
   return dossier + std::string(kMarkerName) + "/deplacements";
 }
 
+}  // namespace
+
 // Noted once the move is done, for a copy still playing under the old name; a folder without
 // its marker keeps no note, and a note that cannot be written costs the move nothing.
-void noteMove(const std::string& dossier, const std::string& name, const std::string& to) {
+void notePlayerMove(const std::string& dossier, const std::string& name, const std::string& to) {
   struct stat st {};
   const std::string marker = dossier + std::string(kMarkerName);
   if (::stat(marker.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
@@ -169,23 +171,22 @@ void noteMove(const std::string& dossier, const std::string& name, const std::st
   ::close(fd);
 }
 
-}  // namespace
-
 void movePlayerFile(const std::string& dossier, const std::string& name, const std::string& to,
                     const WriteOptions& options) {
   const std::string path = dossier + name;
   if (!designatesPlayerFile(dossier, name)) fail(path, EINVAL);
   moveLockedFile(path, to, options);
-  noteMove(dossier, name, to);
+  notePlayerMove(dossier, name, to);
 }
 
-std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::string& name) {
+namespace {
+
+// The moves noted in dossier's marker, in order: the name and where it went (under the folder).
+std::vector<std::pair<std::string, std::string>> notedMoves(const std::string& dossier) {
   gchar* text = nullptr;
   gsize length = 0;
-  if (!g_file_get_contents(movesPath(dossier).c_str(), &text, &length, nullptr))
-    return std::nullopt;
+  if (!g_file_get_contents(movesPath(dossier).c_str(), &text, &length, nullptr)) return {};
   GOwned owned(text);
-  // The latest move of each name counts.
   std::vector<std::pair<std::string, std::string>> moves;
   for (const std::string& line : splitLines(std::string_view(text, length))) {
     const std::size_t tab = line.find('\t');
@@ -199,6 +200,22 @@ std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::
       continue;
     moves.emplace_back(from.get(), where);
   }
+  return moves;
+}
+
+}  // namespace
+
+std::optional<std::string> nameMovedTo(const std::string& dossier, const std::string& where) {
+  const auto moves = notedMoves(dossier);
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+    if (it->second == where) return it->first;
+  return std::nullopt;
+}
+
+std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::string& name) {
+  // The latest move of each name counts.
+  const std::vector<std::pair<std::string, std::string>> moves = notedMoves(dossier);
+  if (moves.empty()) return std::nullopt;
   std::optional<MovedFile> found;
   std::string current = name;
   // A name renamed back and forth ends where its last move took it; a loop is cut short.

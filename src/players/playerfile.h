@@ -94,6 +94,11 @@ struct MovedFile {
   std::string name;
 };
 std::optional<MovedFile> movedPlayerFile(const std::string& dossier, const std::string& name);
+// Notes in dossier's marker that name's file went to the path to (nothing for a path outside
+// dossier); a file brought back under name is noted as moved to name, which ends the following.
+void notePlayerMove(const std::string& dossier, const std::string& name, const std::string& to);
+// The name whose latest noted move took it to where (a path under dossier, "Archives/x/y").
+std::optional<std::string> nameMovedTo(const std::string& dossier, const std::string& where);
 
 // The player file after one more judged level: the file's current lines (current, or a new
 // file when null) with the level line set and the results line appended. niveauLu is the level

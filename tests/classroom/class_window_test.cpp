@@ -61,15 +61,17 @@ TEST_F(ClassWindow, OneRowPerPlayerWithItsFigures) {
   EXPECT_EQ(w->Etat->Caption(), "Dossier " + fx.dossier() + " : 5 joueurs.");
   EXPECT_EQ(names(),
             (std::vector<std::string>{"Anaïs", "Bruno, \"le grand\"", "Chloé", "Yanis", "Zélie"}));
-  // Name, level, help, judged, passed, last date, last points, mean, chart (as read aloud),
-  // extra time, remark.
+  // Name, playing now, level, help, judged, passed, last date, last points, mean, chart (as read
+  // aloud), extra time, remark.
   const std::vector<std::vector<std::string>> expected = {
-      {"Anaïs", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", "", ""},
-      {"Bruno, \"le grand\"", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", "", ""},
-      {"Chloé", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "", "2 lignes abîmées"},
-      {"Yanis", "", "", "", "", "", "", "", "", "",
+      {"Anaïs", "", "3", "", "3", "2", "06/03/2011", "10", "9,7", "3 résultats", "", ""},
+      {"Bruno, \"le grand\"", "", "7", "", "2", "1", "02/12/2024", "4", "7,5", "2 résultats", "",
+       ""},
+      {"Chloé", "", "2", "", "2", "1", "13/12/2024", "3", "6,5", "2 résultats", "",
+       "2 lignes abîmées"},
+      {"Yanis", "", "", "", "", "", "", "", "", "", "",
        "Fichier illisible : le fichier ou son dossier n'existe plus"},
-      {"Zélie", "1", "", "0", "0", "", "", "", "0 résultat", "", ""}};
+      {"Zélie", "", "1", "", "0", "0", "", "", "", "0 résultat", "", ""}};
   ASSERT_EQ(w->Joueurs->Rows().size(), expected.size());
   for (std::size_t r = 0; r < expected.size(); ++r)
     for (std::size_t c = 0; c < expected[r].size(); ++c)
@@ -273,7 +275,11 @@ TEST_F(ClassWindow, ExportKindsAndWhereTheDialogOpens) {
 // growth, the buttons keep to the right edge.
 TEST_F(ClassWindow, ResizeLaysTheWindowOut) {
   EXPECT_TRUE(w->resizable);
-  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 980, 284}));
+  // Opened wide enough for the table's columns, which the 1000 pixels drawn for are not.
+  EXPECT_GT(w->Width(), 1000);
+  EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, w->Width() - 20, 284}));
+  EXPECT_EQ(w->Joueurs->Width(), w->tableWidthNeeded());
+  EXPECT_EQ(w->Annee->Left() + w->Annee->Width(), w->Width() - 10);
   w->userResized(1400, 900);
   EXPECT_EQ(w->Joueurs->BoundsRect(), (Rect{10, 60, 1380, 404}));
   EXPECT_EQ(w->Niveau->BoundsRect(), (Rect{1295, 470, 95, 28}));

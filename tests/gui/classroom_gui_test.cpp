@@ -309,7 +309,9 @@ TEST_F(ClassOnScreen, ExportThroughTheSaveDialog) {
 TEST_F(ClassOnScreen, ResizeFollowsTheWindow) {
   EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(window())));
   auto tableWidth = [&] { return backend.widgetOf(*w->Joueurs)->allocation.width; };
-  EXPECT_EQ(tableWidth(), 980);
+  // Opened as wide as its columns need.
+  EXPECT_EQ(tableWidth(), w->Width() - 20);
+  EXPECT_EQ(tableWidth(), w->tableWidthNeeded());
   gtk_window_resize(GTK_WINDOW(window()), 1400, 900);
   EXPECT_TRUE(waitFor([&] { return w->Width() == 1400 && tableWidth() == 1380; }))
       << w->Width() << " " << tableWidth();
@@ -459,6 +461,18 @@ TEST_F(ClassOnScreen, ColumnTitlesWholeInEveryShippedLanguage) {
     }));
     w->Joueurs->selectFromUser(1);
     settle();
+    // The players' table opens wide enough for its columns: no name cut, no scroll bar across.
+    {
+      GtkWidget* across =
+          gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(backend.widgetOf(*w->Joueurs)));
+      int columns = 0;
+      for (std::size_t i = 0; i < w->Joueurs->Columns().size(); ++i)
+        columns += gtk_tree_view_column_get_width(
+            gtk_tree_view_get_column(view(*w->Joueurs), static_cast<gint>(i)));
+      EXPECT_FALSE(across && gtk_widget_get_visible(across))
+          << "columns " << columns << " in a table of " << w->Joueurs->Width();
+      EXPECT_LE(columns, GTK_WIDGET(view(*w->Joueurs))->allocation.width);
+    }
     // Whichever column the rows are sorted by, its arrow beside it: every title whole.
     for (Table* t : {w->Joueurs, w->Historique}) {
       EXPECT_FALSE(t->Rows().empty()) << t->Name();
