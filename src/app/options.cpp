@@ -123,6 +123,15 @@ std::string optionsHelp() {
       _("  -v, --voix-haute       lit à voix haute la consigne et les résultats (F8 l'active\n"
         "                         ou l'arrête)\n");
   help += _("  -h, --help             affiche cette aide\n");
+  help +=
+      _("\n"
+        "Le tableau de la classe (--classe) montre les résultats de chaque joueur et qui joue en\n"
+        "ce moment, et sur quel ordinateur ; l'enseignant y change le niveau, le nom et le temps\n"
+        "supplémentaire d'un joueur, le retire ou le rétablit, et commence une nouvelle année.\n"
+        "Dans le dossier des joueurs :\n"
+        "  Archives/              les joueurs retirés (Archives/Retirés/) et les années passées,\n"
+        "                         rien n'est effacé\n"
+        "  Reglages/temps.ini     le temps supplémentaire, une ligne Nom=facteur par enfant\n");
   return help;
 }
 

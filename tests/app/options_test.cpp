@@ -92,7 +92,9 @@ TEST(Options, HelpIsFrenchAndNamesEveryOption) {
   EXPECT_TRUE(r.options.help);
   std::string h = optionsHelp();
   for (const char* word : {"Utilisation", "--dossier", "FRACTIONS_DOSSIER", "--classe", "--csv",
-                           "--tableur", "--par-joueur", "--verifier-dossier", "--help"})
+                           "--tableur", "--par-joueur", "--verifier-dossier", "--help",
+                           // What the teacher's view keeps in the players' folder.
+                           "Archives/Retirés/", "Reglages/temps.ini", "qui joue en"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 
