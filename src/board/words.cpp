@@ -87,7 +87,7 @@ std::string cardinalWords(std::uint64_t n) {
 namespace {
 
 std::string frenchPieces(std::uint64_t num, std::uint64_t den) {
-  std::string noun = words::pieceNoun(pieceWords(Integer(den)));
+  std::string noun = words::pieceNoun(pieceWords(toInteger(den)));
   // "tiers" is invariable; after "zéro" the noun stays singular, as in "zéro faute".
   if (num != 0 && !noun.ends_with('s')) noun += 's';
   return words::countBefore(cardinalWords(num), noun,
@@ -114,7 +114,7 @@ Language language(std::string_view code) {
     return {"tira unidad", " sobre ", words::spanishPiece, words::spanishPieces,
             words::spanishCardinal};
   if (base == "de")
-    return {"Einheitsstreifen", " durch ", words::germanPiece, words::germanPieces,
+    return {"Streifen", " durch ", words::germanPiece, words::germanPieces,
             words::germanCardinal};
   if (base == "it")
     return {"striscia unità", " su ", words::italianPiece, words::italianPieces,
@@ -137,7 +137,7 @@ Language language(std::string_view code) {
   }
   return {"bande unité",
           " sur ",
-          [](std::uint64_t den) { return pieceWords(Integer(den)); },
+          [](std::uint64_t den) { return pieceWords(toInteger(den)); },
           frenchPieces,
           [](std::uint64_t n) { return cardinalWords(n); },
           true};

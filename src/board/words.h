@@ -28,7 +28,7 @@ std::string cardinalWords(std::uint64_t n);
 // words, "pt" Portugal's); any other code gives French.
 //
 // The unit strip's name in each language, for the translations of "bande unité" to match:
-// "unit strip", "tira unidad", "Einheitsstreifen", "striscia unità", "tira unidade". Past
+// "unit strip", "tira unidad", "Streifen", "striscia unità", "tira unidade". Past
 // kLargestWordedDenominator each says "one over" and the digits: "one over", "uno sobre",
 // "eins durch", "uno su", "um sobre".
 std::string pieceWords(const Integer& den, std::string_view lang);
@@ -39,7 +39,7 @@ std::string cardinalWords(std::uint64_t n, std::string_view lang);
 // "zwei Drittel", "tre undicesimi", "três onze avos". One over den (den >= 2) is pieceWords'
 // words, so a piece and a fraction never sound different. num/1 is the whole number ("deux").
 // Zero counts nothing: French keeps the noun singular ("zéro demi", as "zéro faute"), the other
-// languages take the plural ("zero halves", "cero medios", "null Halbe"). A numerator or a
+// languages take the plural ("zero halves", "cero medios", "null Hälften"). A numerator or a
 // denominator past kLargestWordedDenominator gives the "over" form, the number past the words in
 // digits: "trois sur 1000000000000", "1000000000000 sur sept". Throws std::domain_error for a
 // negative numerator or a denominator below 1.

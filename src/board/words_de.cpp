@@ -1,4 +1,4 @@
-// German words for pieces: "ein Halbes", "ein Drittel", "ein Viertel", then the ordinal's stem and
+// German words for pieces: "eine Hälfte", "ein Drittel", "ein Viertel", then the ordinal's stem and
 // "-el" written as one noun: "-tel" up to nineteen ("ein Siebtel", "ein Neunzehntel"), "-stel"
 // from twenty ("ein Zwanzigstel", "ein Hundertstel", "ein Millionstel"). A compound ending in
 // one to nineteen takes that ending too ("ein Hundertzweitel", "ein
@@ -105,7 +105,7 @@ std::string germanCardinal(std::uint64_t n) {
 }
 
 std::string germanPiece(std::uint64_t den) {
-  if (den == 2) return "ein Halbes";
+  if (den == 2) return "eine Hälfte";
   const auto milliards = static_cast<unsigned>(den / 1'000'000'000);
   const auto millions = static_cast<unsigned>(den / 1'000'000 % 1000);
   const auto rest = static_cast<unsigned>(den % 1'000'000);
@@ -141,8 +141,9 @@ std::string germanPiece(std::uint64_t den) {
 
 std::string germanPieces(std::uint64_t num, std::uint64_t den) {
   std::string noun = pieceNoun(germanPiece(den));
-  // Only the half is declined ("zwei Halbe"); "Drittel", "Fünftel" ... are the same in the plural.
-  if (noun == "Halbes") noun.pop_back();
+  // Only the half has a plural of its own ("zwei Hälften"); "Drittel", "Fünftel" ... are the same
+  // in the plural.
+  if (noun == "Hälfte") noun += 'n';
   return germanCardinal(num) + " " + noun;
 }
 

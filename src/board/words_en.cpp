@@ -1,7 +1,9 @@
 // English words for pieces: "one half", "one third", "one quarter", then "one" and the ordinal
-// ("one seventh", "one twenty-first"). Numbers are written the American way taught in class:
-// no "and" inside a number (a child hears "and" as the joint of a mixed number), a hyphen only
-// between tens and units, "billion" for a thousand millions.
+// ("one seventh", "one twenty-first"). Numbers are said the British way, as the catalogue is
+// written: "and" before the tens and units of a hundred ("one hundred and twenty-one") and
+// before a last group below a hundred ("one thousand and one"), a hyphen only between tens and
+// units, "billion" for a thousand millions. An ordinal that begins with a hundred, a thousand...
+// is said with its own "one" only ("one hundred and twenty-first", as "one hundredth").
 #include <array>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,7 @@ std::string belowThousand(unsigned n) {
   if (n >= 100) out = std::string(kUnits[n / 100]) + " hundred";
   const unsigned rest = n % 100;
   if (rest == 0) return out;
+  if (!out.empty()) out += " and";
   if (rest < 20) {
     append(out, kUnits[rest]);
   } else {
@@ -54,16 +57,18 @@ std::string englishCardinal(std::uint64_t n) {
     const auto count = static_cast<unsigned>(n / scale % 1000);
     if (count != 0) append(out, belowThousand(count) + std::string(name));
   }
-  if (n % 1000 != 0) append(out, belowThousand(static_cast<unsigned>(n % 1000)));
+  const auto last = static_cast<unsigned>(n % 1000);
+  if (last != 0 && last < 100 && !out.empty()) out += " and";
+  if (last != 0) append(out, belowThousand(last));
   return out;
 }
 
-std::string englishPiece(std::uint64_t den) {
-  if (den == 2) return "one half";
-  if (den == 3) return "one third";
-  if (den == 4) return "one quarter";
+namespace {
+
+// The ordinal of den (den at least 5): "seventh", "twenty-first", "hundredth", "one hundred and
+// twenty-first". A round hundred, thousand... drops its "one", as the piece does after "one".
+std::string ordinal(std::uint64_t den) {
   std::string w = englishCardinal(den);
-  // A hundred, a thousand...: "one hundredth", not "one one hundredth".
   if (w == "one hundred" || w == "one thousand" || w == "one million" || w == "one billion")
     w.erase(0, 4);
   // The ordinal is made on the last word.
@@ -78,23 +83,34 @@ std::string englishPiece(std::uint64_t den) {
   }};
   const std::size_t cut = w.find_last_of(" -") + 1;  // 0 when there is one word
   const std::string_view last = std::string_view(w).substr(cut);
-  for (const auto& [cardinal, ordinal] : kIrregular) {
-    if (last == cardinal) return "one " + w.substr(0, cut) + std::string(ordinal);
+  for (const auto& [cardinal, irregular] : kIrregular) {
+    if (last == cardinal) return w.substr(0, cut) + std::string(irregular);
   }
   if (w.ends_with("y")) {
     w.pop_back();
-    return "one " + w + "ieth";
+    return w + "ieth";
   }
-  return "one " + w + "th";
+  return w + "th";
+}
+
+}  // namespace
+
+std::string englishPiece(std::uint64_t den) {
+  if (den == 2) return "one half";
+  if (den == 3) return "one third";
+  if (den == 4) return "one quarter";
+  const std::string o = ordinal(den);
+  // "one one hundred and twenty-first" is said "one hundred and twenty-first".
+  return o.starts_with("one ") ? o : "one " + o;
 }
 
 std::string englishPieces(std::uint64_t num, std::uint64_t den) {
-  std::string noun = pieceNoun(englishPiece(den));
-  // Zero takes the plural as any other count: "zero halves".
-  if (noun == "half")
-    noun = "halves";
-  else
-    noun += 's';
+  // The whole ordinal, its "one" kept: "three one hundred and twenty-firsts" (not "three hundred
+  // and twenty-firsts", which a child hears as another number). Zero takes the plural as any
+  // other count: "zero halves".
+  std::string noun = den == 2  ? "halves"
+                     : den < 5 ? pieceNoun(englishPiece(den)) + 's'
+                               : ordinal(den) + 's';
   return englishCardinal(num) + " " + noun;
 }
 

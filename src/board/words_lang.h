@@ -33,7 +33,7 @@ std::string portugueseCardinal(std::uint64_t n, bool brazil);
 std::string portuguesePiece(std::uint64_t den, bool brazil);
 std::string portuguesePieces(std::uint64_t num, std::uint64_t den, bool brazil);
 
-// A piece's name without its "one": "one third" gives "third", "ein Halbes" "Halbes".
+// A piece's name without its "one": "one third" gives "third", "eine Hälfte" "Hälfte".
 std::string pieceNoun(const std::string& piece);
 
 // A count said before the plural noun: joined by `of` when the count itself ends in a noun

@@ -1,7 +1,9 @@
 // Portuguese words for pieces, as read in class: "um meio", "um terço", "um quarto" ... "um
 // décimo"; past ten the cardinal and "avos" ("um onze avos", "um vinte e um avos", "um cento e
 // vinte e um avos"), except the powers of ten, read as decimal places: "um centésimo", "um
-// milésimo", "um décimo de milésimo", "um centésimo de milésimo", "um milionésimo". A thousand
+// milésimo", "um décimo de milésimo", "um centésimo de milésimo", "um milionésimo". Portugal
+// reads the round tens by their ordinals too ("um vigésimo", "um trigésimo" ... "um
+// nonagésimo"), where Brazil's class says "um vinte avos". A thousand
 // millions is "mil milhões" in Portugal ("um milésimo de milionésimo"), "um bilhão" in Brazil
 // ("um bilionésimo"). "E" joins hundreds, tens and units, and joins the last group when it is a
 // single word or round hundreds ("mil e um", "mil e cem", "dois mil trezentos e dez").
@@ -94,6 +96,19 @@ std::string portuguesePiece(std::uint64_t den, bool brazil) {
   static constexpr std::array<std::string_view, 11> kSmall{
       "", "", "meio", "terço", "quarto", "quinto", "sexto", "sétimo", "oitavo", "nono", "décimo"};
   if (den <= 10) return "um " + std::string(kSmall[den]);
+  if (!brazil && den < 100 && den % 10 == 0) {
+    static constexpr std::array<std::string_view, 10> kTensOrdinals{"",
+                                                                    "",
+                                                                    "vigésimo",
+                                                                    "trigésimo",
+                                                                    "quadragésimo",
+                                                                    "quinquagésimo",
+                                                                    "sexagésimo",
+                                                                    "septuagésimo",
+                                                                    "octogésimo",
+                                                                    "nonagésimo"};
+    return "um " + std::string(kTensOrdinals[den / 10]);
+  }
   unsigned zeros = 0;
   std::uint64_t d = den;
   while (d % 10 == 0) {

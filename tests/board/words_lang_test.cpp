@@ -44,18 +44,24 @@ TEST(PieceWordsLang, English) {
                          {"40", "one fortieth"},
                          {"77", "one seventy-seventh"},
                          {"100", "one hundredth"},
-                         {"101", "one one hundred first"},
-                         {"121", "one one hundred twenty-first"},
+                         // British: "and" before the tens and units, a leading "one
+                         // hundred" said once.
+                         {"101", "one hundred and first"},
+                         {"121", "one hundred and twenty-first"},
                          {"200", "one two hundredth"},
                          {"1000", "one thousandth"},
-                         {"1001", "one one thousand first"},
-                         {"2310", "one two thousand three hundred tenth"},
-                         {"100000", "one one hundred thousandth"},
+                         {"1001", "one thousand and first"},
+                         {"1100", "one thousand one hundredth"},
+                         {"2310", "one two thousand three hundred and tenth"},
+                         {"100000", "one hundred thousandth"},
+                         {"105000", "one hundred and five thousandth"},
+                         {"2000021", "one two million and twenty-first"},
                          {"1000000", "one millionth"},
                          {"1000000000", "one billionth"},
                          {"999999999999",
-                          "one nine hundred ninety-nine billion nine hundred ninety-nine million "
-                          "nine hundred ninety-nine thousand nine hundred ninety-ninth"},
+                          "one nine hundred and ninety-nine billion nine hundred and ninety-nine "
+                          "million nine hundred and ninety-nine thousand nine hundred and "
+                          "ninety-ninth"},
                          {"1000000000000", "one over 1000000000000"},
                      });
 }
@@ -105,8 +111,8 @@ TEST(PieceWordsLang, German) {
   expectPieces(
       "de",
       {
-          {"1", "Einheitsstreifen"},
-          {"2", "ein Halbes"},
+          {"1", "Streifen"},
+          {"2", "eine Hälfte"},
           {"3", "ein Drittel"},
           {"4", "ein Viertel"},
           {"5", "ein Fünftel"},
@@ -196,9 +202,7 @@ constexpr Case kPortugueseCommon[] = {
     {"11", "um onze avos"},
     {"12", "um doze avos"},
     {"13", "um treze avos"},
-    {"20", "um vinte avos"},
     {"21", "um vinte e um avos"},
-    {"30", "um trinta avos"},
     {"77", "um setenta e sete avos"},
     {"100", "um centésimo"},
     {"101", "um cento e um avos"},
@@ -223,6 +227,16 @@ TEST(PieceWordsLang, PortugueseOfPortugal) {
                          {"16", "um dezasseis avos"},
                          {"17", "um dezassete avos"},
                          {"19", "um dezanove avos"},
+                         // The round tens by their ordinals.
+                         {"20", "um vigésimo"},
+                         {"30", "um trigésimo"},
+                         {"40", "um quadragésimo"},
+                         {"50", "um quinquagésimo"},
+                         {"60", "um sexagésimo"},
+                         {"70", "um septuagésimo"},
+                         {"80", "um octogésimo"},
+                         {"90", "um nonagésimo"},
+                         {"210", "um duzentos e dez avos"},
                          {"1000000000", "um milésimo de milionésimo"},
                          {"999999999999",
                           "um novecentos e noventa e nove mil novecentos e noventa e nove milhões "
@@ -237,6 +251,8 @@ TEST(PieceWordsLang, PortugueseOfBrazil) {
                             {"16", "um dezesseis avos"},
                             {"17", "um dezessete avos"},
                             {"19", "um dezenove avos"},
+                            {"20", "um vinte avos"},
+                            {"30", "um trinta avos"},
                             {"1000000000", "um bilionésimo"},
                             {"10000000000", "um décimo de bilionésimo"},
                             {"999999999999",
@@ -273,8 +289,12 @@ TEST(CardinalWordsLang, Numbers) {
     const char* words;
   } cases[] = {
       {"en", 0, "zero"},
-      {"en", 2310, "two thousand three hundred ten"},
-      {"en", 1771561, "one million seven hundred seventy-one thousand five hundred sixty-one"},
+      {"en", 2310, "two thousand three hundred and ten"},
+      {"en", 1771561,
+       "one million seven hundred and seventy-one thousand five hundred and sixty-one"},
+      {"en", 1001, "one thousand and one"},
+      {"en", 1000100, "one million one hundred"},
+      {"en", 3000000090, "three billion and ninety"},
       {"es", 21, "veintiuno"},
       {"es", 100, "cien"},
       {"es", 101, "ciento uno"},
@@ -331,12 +351,15 @@ TEST(FractionWordsLang, English) {
                       {"9", "11", "nine elevenths"},
                       {"5", "12", "five twelfths"},
                       {"11", "21", "eleven twenty-firsts"},
-                      {"11", "121", "eleven one hundred twenty-firsts"},
+                      {"11", "121", "eleven one hundred and twenty-firsts"},
+                      {"3", "100", "three hundredths"},
+                      {"3", "101", "three one hundred and firsts"},
                       {"3", "1", "three"},
                       {"1000000", "3", "one million thirds"},
                       {"2", "999999999999",
-                       "two nine hundred ninety-nine billion nine hundred ninety-nine "
-                       "million nine hundred ninety-nine thousand nine hundred ninety-ninths"},
+                       "two nine hundred and ninety-nine billion nine hundred and ninety-nine "
+                       "million nine hundred and ninety-nine thousand nine hundred and "
+                       "ninety-ninths"},
                       {"3", "1000000000000", "three over 1000000000000"},
                       {"1000000000000", "7", "1000000000000 over seven"},
                   });
@@ -375,9 +398,10 @@ TEST(FractionWordsLang, Spanish) {
 
 TEST(FractionWordsLang, German) {
   expectFractions("de", {
-                            {"1", "2", "ein Halbes"},
-                            {"2", "2", "zwei Halbe"},
-                            {"3", "2", "drei Halbe"},
+                            {"1", "2", "eine Hälfte"},
+                            {"2", "2", "zwei Hälften"},
+                            {"3", "2", "drei Hälften"},
+                            {"0", "2", "null Hälften"},
                             {"2", "3", "zwei Drittel"},
                             {"3", "4", "drei Viertel"},
                             {"3", "5", "drei Fünftel"},
@@ -446,6 +470,8 @@ TEST(FractionWordsLang, PortugueseOfPortugal) {
   for (const auto& c : kPortugueseFractions) expectFractions("pt", {c});
   expectFractions("pt", {
                             {"3", "16", "três dezasseis avos"},
+                            {"3", "20", "três vigésimos"},
+                            {"0", "90", "zero nonagésimos"},
                             {"3", "1000000000", "três milésimos de milionésimo"},
                             {"1000000000", "3", "mil milhões de terços"},
                         });
@@ -455,6 +481,7 @@ TEST(FractionWordsLang, PortugueseOfBrazil) {
   for (const auto& c : kPortugueseFractions) expectFractions("pt_BR", {c});
   expectFractions("pt_BR", {
                                {"3", "16", "três dezesseis avos"},
+                               {"3", "20", "três vinte avos"},
                                {"3", "1000000000", "três bilionésimos"},
                                {"1000000000", "3", "um bilhão de terços"},
                            });
