@@ -22,10 +22,21 @@ Integer pgcd(const Integer& a, const Integer& b) {
   return g;
 }
 
+Integer toInteger(std::uint64_t v) {
+  if constexpr (sizeof(unsigned long) >= sizeof(std::uint64_t)) {
+    return Integer(static_cast<unsigned long>(v));
+  } else {
+    Integer r;
+    mpz_import(r.get_mpz_t(), 1, 1, sizeof v, 0, 0, &v);
+    return r;
+  }
+}
+
 std::int64_t roundedSize(const Integer& den) {
   // Past two strips' worth of hundred-thousandths the quotient is below one half (or exactly
   // one half at 200000, a tie that goes to the even 0), so the size is 0 however big den is.
-  if (den > 2 * kUnit) return 0;
+  // (gmpxx compares with long, which std::int64_t is not on 32-bit machines.)
+  if (den > static_cast<long>(2 * kUnit)) return 0;
   const auto d = static_cast<std::int64_t>(den.get_si());
   if (d <= 0) return 0;  // not a denominator the board makes
   const std::int64_t q = kUnit / d;

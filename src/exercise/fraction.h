@@ -14,6 +14,9 @@ using Integer = mpz_class;
 Integer ppcm(const Integer& a, const Integer& b);
 // Greatest common divisor of a and b, never negative.
 Integer pgcd(const Integer& a, const Integer& b);
+// An unsigned 64-bit count as an Integer, whole: gmpxx converts from long and unsigned long,
+// which std::uint64_t is not on 32-bit machines.
+Integer toInteger(std::uint64_t v);
 
 // Size of a piece 1/den in hundred-thousandths of a strip: 100000 / den rounded to the
 // nearest whole number, a tie going to the even neighbour (64 -> 1562). 0 past 200000.

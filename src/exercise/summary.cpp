@@ -9,16 +9,6 @@ namespace frac {
 
 namespace {
 
-Integer toInteger(std::uint64_t v) {
-  if constexpr (sizeof(unsigned long) >= sizeof(std::uint64_t)) {
-    return Integer(static_cast<unsigned long>(v));
-  } else {
-    Integer r;
-    mpz_import(r.get_mpz_t(), 1, 1, sizeof v, 0, 0, &v);
-    return r;
-  }
-}
-
 struct Distinct {
   const Integer* den;
   std::uint64_t count;

@@ -74,6 +74,18 @@ TEST(FractionTest, PpcmAndPgcdPastSixtyFourBits) {
   }
 }
 
+TEST(FractionTest, ToIntegerKeepsAllSixtyFourBits) {
+  // Past 32 bits, where a 32-bit machine's long would cut the count.
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0"},
+      {4294967295u, "4294967295"},
+      {4294967296u, "4294967296"},
+      {1099511627777u, "1099511627777"},
+      {18446744073709551615u, "18446744073709551615"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(toInteger(v), Integer(text)) << text;
+}
+
 TEST(FractionTest, RoundedSizesOfCommonPieces) {
   const std::vector<std::pair<long, std::int64_t>> cases = {
       {1, 100000},
