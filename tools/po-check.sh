@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the translations: the template holds every text marked in the code today (it is made
 # again into a scratch file and compared), and each catalogue named in po/LINGUAS compiles
-# (msgfmt --check), answers every text of the template (msgcmp) and has no fuzzy or
-# untranslated entry. Prints msgfmt's statistics for each.
+# (msgfmt --check), answers every text of the template (msgcmp), has no fuzzy or untranslated
+# entry and keeps its language's glossary po/glossary/<lang>.tsv (tools/po-glossary.sh: one word
+# for each notion on every screen). Prints msgfmt's statistics for each.
 #   tools/po-check.sh
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -50,6 +51,13 @@ for lang in $languages; do
   if ! msgcmp "$po" po/fractions.pot >"$tmp/cmp.log" 2>&1; then
     echo "$po: texts of the template are missing (run make pot, then translate them):" >&2
     cat "$tmp/cmp.log" >&2
+    status=1
+  fi
+  glossary="po/glossary/$lang.tsv"
+  if [ ! -f "$glossary" ]; then
+    echo "$po: its glossary $glossary is missing" >&2
+    status=1
+  elif ! "$root/tools/po-glossary.sh" "$glossary" "$po"; then
     status=1
   fi
 done
