@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   // are the same with or without a display.
   std::setlocale(LC_ALL, "");
   frac::initTranslations();
+  // Before the toolkit reads its own catalogues, and before any thread.
+  frac::settleToolkitLanguage();
   std::vector<std::string> args(argv, argv + argc);
   frac::OptionsResult parsed = frac::parseOptions(args, std::getenv("FRACTIONS_DOSSIER"));
   if (!parsed.error.empty()) {

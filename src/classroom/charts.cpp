@@ -8,6 +8,7 @@
 
 #include "components/i18n.h"
 #include "components/text.h"
+#include "players/locale_format.h"
 
 namespace frac {
 
@@ -137,9 +138,7 @@ void drawHistoryChart(cairo_t* cr, const PlayerRecord& p, int w, int h) {
     if (i > 0 && v[i]->date.day == v[i - 1]->date.day && v[i]->date.month == v[i - 1]->date.month &&
         v[i]->date.year == v[i - 1]->date.year)
       continue;
-    char t[32];
-    std::snprintf(t, sizeof t, "%d/%d/%02d", v[i]->date.day, v[i]->date.month,
-                  v[i]->date.year % 100);
+    const std::string t = shownShortDate(v[i]->date);
     const int x = left + 1 + barSpan(i, n, cw - 1).left;
     const int tw = measureText(small, t).width;
     if (x < freeFrom || x + tw > w) continue;

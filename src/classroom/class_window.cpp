@@ -282,7 +282,8 @@ void TClasse::ExporterClick(Component*) {
   guarded(N_("L'export"), [this] {
     SaveRequest q{
         _("Exporter les résultats de la classe"),
-        "classe.csv",
+        // TRANSLATORS: the name the export's file is offered under; keep ".csv".
+        _("classe.csv"),
         documentsFolder(),
         {_("Résultats, pour un tableur en français (;)"), _("Résultats, CSV standard (,)"),
          _("Un joueur par ligne, pour un tableur en français (;)"),
@@ -340,7 +341,8 @@ void TClasse::PdfClick(Component*) {
   guarded(N_("Le PDF"), [this] {
     const PlayerRecord* chosen = selectedPlayer();
     SaveRequest q{_("Enregistrer le rapport en PDF"),
-                  "classe.pdf",
+                  // TRANSLATORS: the name the report's file is offered under; keep ".pdf".
+                  _("classe.pdf"),
                   documentsFolder(),
                   {_("La classe et une page par élève")}};
     if (chosen)

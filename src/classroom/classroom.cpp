@@ -102,14 +102,6 @@ std::string levelWords(const PlayerRecord& p, bool shown) {
   return std::to_string(*p.niveau);
 }
 
-std::string activityShown(std::string_view activite) {
-  static constexpr const char* kActivities[] = {N_("Fractionner une unité"),
-                                                N_("Isoler une fraction inférieure à l'unité")};
-  for (const char* a : kActivities)
-    if (activite == a) return _(a);
-  return std::string(activite);
-}
-
 std::string remark(const PlayerRecord& p, bool shown) {
   auto tr = [shown](const char* text) { return shown ? _(text) : text; };
   if (!p.error.empty()) return tr(N_("Fichier illisible : ")) + p.error;

@@ -86,10 +86,6 @@ std::string cellText(std::string_view text, std::size_t maxChars = kCellChars);
 // language (a file other programs read); on screen and paper it is translated (shown).
 std::string levelWords(const PlayerRecord& p, bool shown = false);
 
-// An activity as a results line names it (always French), in the reader's language when it is
-// one of the game's two, else as it is.
-std::string activityShown(std::string_view activite);
-
 // A player read from the bytes of its file.
 PlayerRecord playerFromBytes(std::string name, std::string_view bytes);
 

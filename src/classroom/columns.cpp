@@ -13,24 +13,6 @@
 
 namespace frac {
 
-std::string shownDate(const Date& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
-  return buf;
-}
-
-std::string shownDecimal(double v, int digits) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  std::string s = buf;
-  // printf's separator follows the locale's numbers; the view's follows its language.
-  // TRANSLATORS: the decimal separator of the teacher's view ("8,7"): "," or ".".
-  const char* comma = C_("séparateur décimal", ",");
-  for (char& ch : s)
-    if (ch == '.' || ch == ',') ch = *comma;
-  return s;
-}
-
 std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + countForm(one, many, n < 0 ? 0 : static_cast<unsigned long>(n));
 }

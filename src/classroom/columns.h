@@ -15,6 +15,7 @@
 
 #include "classroom/classroom.h"
 #include "components/table.h"
+#include "players/locale_format.h"
 #include "players/names.h"
 
 namespace frac {
@@ -97,10 +98,8 @@ std::span<const HistoryColumnRow> historyColumns();
 // The rows of a player's history table, one per results line in the file's order.
 std::vector<TableRow> historyRows(const PlayerRecord& p);
 
-// How the teacher's view writes a date ("06/03/2011"), a decimal ("8,7", with the language's
-// separator) and a count with its words in the form for it ("3 essais").
-std::string shownDate(const Date& d);
-std::string shownDecimal(double v, int digits = 1);
+// A count with its words in the form for it ("3 essais"). Dates and decimals are shown as the
+// locale writes them (players/locale_format.h).
 std::string plural(int n, const char* one, const char* many);
 // The local time of day of a time in seconds since 1970 ("10 h 32"), and where a player is
 // playing now ("sur PC-12 depuis 10 h 32", one such part per machine; empty when nowhere).

@@ -12,6 +12,23 @@ void initTranslations() {
   bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
 }
 
+void settleToolkitLanguage() {
+  if (uiLanguage() != "fr") return;
+  // The languages asked for, as gettext reads them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+  const gchar* const* asked = g_get_language_names();
+  const std::string first = asked && asked[0] ? asked[0] : "C";
+  // The C locales (C.UTF-8 too) ask for no language: the toolkit's untranslated texts are left.
+  if (first == "C" || first == "POSIX" || first.starts_with("C.") || first.starts_with("fr"))
+    return;
+  // Only the messages: LC_TIME and LC_NUMERIC stay the user's, since dates and decimals are
+  // written as the region writes them whatever the words around them (players/locale_format.h),
+  // and a French locale may not even be installed. LANGUAGE is read by gettext whenever the
+  // messages' locale is not C; naming the domain again tells gettext that what it has looked up
+  // so far may have changed, so that the toolkit's catalogues follow from their next text on.
+  g_setenv("LANGUAGE", "fr", TRUE);
+  textdomain(textdomain(nullptr));
+}
+
 std::string uiLanguage() {
   // TRANSLATORS: put here the code of your language ("en", "es", "de", "it", "pt"): the
   // program asks it to choose the screen reader's words and the read-aloud voice.

@@ -33,6 +33,14 @@ inline const char* _ctx(const ContextText& t) {
 // The language itself follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG, as gettext reads them.
 void initTranslations();
 
+// One language on screen: when the user asked for a language that has no catalogue of ours
+// (Dutch, say), the program speaks French, and the toolkit's own texts (the file chooser, its
+// buttons, the print dialog) are put in French too rather than left in the language asked for.
+// Sets LANGUAGE=fr for the process, and so for what it starts, which then reads as this program
+// does; nothing when a catalogue answers, when French is asked for, or in a C locale.
+// Changes the environment: call once, before the toolkit is opened and any thread is started.
+void settleToolkitLanguage();
+
 // The language of the catalogue in use: "fr" when none is (the texts in the code), else the
 // code each catalogue gives as the translation of its own entry.
 std::string uiLanguage();

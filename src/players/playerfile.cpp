@@ -25,6 +25,7 @@
 #include "players/class_folder.h"
 #include "players/glib_owned.h"
 #include "players/names.h"
+#include "players/results_line.h"
 
 namespace frac {
 
@@ -78,9 +79,23 @@ std::vector<std::string> splitLines(std::string_view bytes) {
   return lines;
 }
 
+namespace {
+
+// A line of the file in the language in use: the French headings by their translations, a
+// results line by shownResultsLine; the level and anything else as written.
+std::string shownLine(std::size_t index, const std::string& line) {
+  if (index == 0 && line == kLevelHeading) return _("Ton niveau :");
+  if (index == 2 && line == kResultsHeading) return _("Tes résultats :");
+  if (index >= kHeadingLines) return shownResultsLine(line);
+  return line;
+}
+
+}  // namespace
+
 std::vector<std::string> shownLines(const std::vector<std::string>& lines) {
   std::vector<std::string> shown;
-  auto add = [&shown](const std::string& line) {
+  auto add = [&shown, &lines](std::size_t index) {
+    const std::string line = shownLine(index, lines[index]);
     // Counts characters by their lead bytes, so that a cut never splits a UTF-8 sequence.
     std::size_t i = 0, chars = 0;
     while (i < line.size() && chars < kShownChars) {
@@ -93,13 +108,12 @@ std::vector<std::string> shownLines(const std::vector<std::string>& lines) {
     shown.push_back(i < line.size() ? line.substr(0, i) + "…" : line);
   };
   if (lines.size() <= kShownLines) {
-    for (const std::string& line : lines) add(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) add(i);
     return shown;
   }
   // The headings and the level first, then the latest results.
-  for (std::size_t i = 0; i < kHeadingLines; ++i) add(lines[i]);
-  for (std::size_t i = lines.size() - (kShownLines - kHeadingLines); i < lines.size(); ++i)
-    add(lines[i]);
+  for (std::size_t i = 0; i < kHeadingLines; ++i) add(i);
+  for (std::size_t i = lines.size() - (kShownLines - kHeadingLines); i < lines.size(); ++i) add(i);
   return shown;
 }
 

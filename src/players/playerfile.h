@@ -38,8 +38,10 @@ bool playerFileExists(std::string_view dossier, std::string_view name);
 std::vector<std::string> splitLines(std::string_view bytes);
 
 // What ListBox1 shows of a player file's lines: all of them up to kShownLines; past that the
-// three heading lines and the latest results. Each line is cut to kShownChars characters
-// (whole UTF-8 sequences) followed by "…". For display only: rewrites keep every byte.
+// three heading lines and the latest results. The headings and the results lines are shown in
+// the language in use (shownResultsLine), each line as it stands in French. Each line is then
+// cut to kShownChars characters (whole UTF-8 sequences) followed by "…". For display only:
+// rewrites keep every byte.
 inline constexpr std::size_t kShownLines = 400;
 inline constexpr std::size_t kShownChars = 300;
 std::vector<std::string> shownLines(const std::vector<std::string>& lines);

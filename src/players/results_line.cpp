@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+
+#include "components/i18n.h"
+#include "players/locale_format.h"
 
 namespace frac {
 
@@ -73,6 +77,27 @@ std::string isoDate(const Date& d) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   return buf;
+}
+
+std::string activityShown(std::string_view activite) {
+  static constexpr const char* kActivities[] = {N_("Fractionner une unité"),
+                                                N_("Isoler une fraction inférieure à l'unité")};
+  for (const char* a : kActivities)
+    if (activite == a) return _(a);
+  return std::string(activite);
+}
+
+std::string shownResultsLine(std::string_view line) {
+  // TRANSLATORS: a results line of the child's file as the entry screen shows it: the date
+  // (written as the computer's settings write dates), the level's number, the activity's name
+  // and the points ("14/12/2026 -> Level 1 - Split a whole: 10 points.").
+  static constexpr const char* kLineForm = N_("%s -> Niveau %d - %s : %s.");
+  const char* form = _(kLineForm);
+  const std::optional<ResultsLine> r = parseResultsLine(line);
+  if (!r || std::strcmp(form, kLineForm) == 0) return std::string(line);
+  const auto n = static_cast<unsigned long>(r->points);
+  return formatText(form, shownDate(r->date).c_str(), r->niveau, activityShown(r->activite).c_str(),
+                    formatText(countForm("%d point", "%d points", n), r->points).c_str());
 }
 
 }  // namespace frac

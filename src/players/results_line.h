@@ -33,4 +33,15 @@ std::optional<ResultsLine> parseResultsLine(std::string_view line);
 // "2011-03-05".
 std::string isoDate(const Date& d);
 
+// An activity as a results line names it (always French), in the reader's language when it is
+// one of the game's two, else as it is.
+std::string activityShown(std::string_view activite);
+
+// A results line as the child reads it in the language in use: the date as the locale writes
+// it (shownDate), the level, the activity's name and the points in the language's words, in
+// the catalogue's form for the whole line. The line as it stands when it does not parse, and
+// when the catalogue has no form for it: in French (which has none) the file's bytes are shown
+// unchanged, and a language not translated yet shows none of its words half put in.
+std::string shownResultsLine(std::string_view line);
+
 }  // namespace frac

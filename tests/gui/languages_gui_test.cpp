@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "components/i18n.h"
+#include "players/playerfile.h"
 #include "support/cut_buttons.h"
 #include "support/gtk_program.h"
 
@@ -354,13 +355,35 @@ struct Language {
   const char* code;
   const char* locale;
   const char* seventh;  // a seventh, as the board names it
+  const char* date;     // 14 December 2026, as the locale writes it
 };
 
 const Language kLanguages[] = {
-    {"fr", "fr_FR.UTF-8", "un septième"}, {"de", "de_DE.UTF-8", "ein Siebtel"},
-    {"en", "en_GB.UTF-8", "one seventh"}, {"es", "es_ES.UTF-8", "un séptimo"},
-    {"it", "it_IT.UTF-8", "un settimo"},  {"pt", "pt_PT.UTF-8", "um sétimo"},
+    {"fr", "fr_FR.UTF-8", "un septième", "14/12/2026"},
+    {"de", "de_DE.UTF-8", "ein Siebtel", "14.12.2026"},
+    {"en", "en_GB.UTF-8", "one seventh", "14/12/2026"},
+    {"es", "es_ES.UTF-8", "un séptimo", "14/12/2026"},
+    {"it", "it_IT.UTF-8", "un settimo", "14/12/2026"},
+    {"pt", "pt_PT.UTF-8", "um sétimo", "14/12/2026"},
 };
+
+// The first column of every row of a list box's tree view, as it shows them.
+std::vector<std::string> listRows(GtkProgram& p, const ListBox& l) {
+  GtkWidget* scrolled = p.backend.widgetOf(l);
+  GtkWidget* view = scrolled ? gtk_bin_get_child(GTK_BIN(scrolled)) : nullptr;
+  if (!view || !GTK_IS_TREE_VIEW(view)) return {"<no list>"};
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  std::vector<std::string> rows;
+  GtkTreeIter it;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok;
+       ok = gtk_tree_model_iter_next(model, &it)) {
+    gchar* s = nullptr;
+    gtk_tree_model_get(model, &it, 0, &s, -1);
+    rows.emplace_back(s ? s : "");
+    g_free(s);
+  }
+  return rows;
+}
 
 std::vector<std::string> shippedLanguages() {
   std::vector<std::string> codes;
@@ -387,9 +410,9 @@ class InLanguage : public ::testing::TestWithParam<Language> {
     french_ = std::string(l.code) == "fr";
     // French has no catalogue: its texts are the ids of any other.
     const std::string po = std::string(FRAC_PO_DIR) + "/" + (french_ ? "de" : l.code) + ".po";
-    const std::vector<Entry> catalogue = readCatalogue(po);
-    ASSERT_GT(catalogue.size(), 100u) << po;
-    texts_.emplace(catalogue, french_);
+    catalogue_ = readCatalogue(po);
+    ASSERT_GT(catalogue_.size(), 100u) << po;
+    texts_.emplace(catalogue_, french_);
   }
   void TearDown() override {
     for (const char* v : {"LC_ALL", "LANGUAGE"}) ::unsetenv(v);
@@ -434,7 +457,16 @@ class InLanguage : public ::testing::TestWithParam<Language> {
     ASSERT_EQ(f.st.nbShapes, 1 + k);
   }
 
+  // The language's translation of a French text, the French when it has none.
+  std::string translated(const std::string& french) const {
+    if (french_) return french;
+    for (const Entry& e : catalogue_)
+      if (e.french[0] == french && !e.forms.empty() && !e.forms[0].empty()) return e.forms[0];
+    return french;
+  }
+
   bool french_ = false;
+  std::vector<Entry> catalogue_;
   std::optional<Texts> texts_;
 };
 
@@ -559,6 +591,49 @@ TEST_P(InLanguage, LearningModeAndThePiecesSpokenNames) {
   std::vector<Read> read;
   readAccessible(board, "board", read);
   for (const Read& r : read) EXPECT_TRUE(texts_->inLanguage(r.where, r.text));
+}
+
+// A child's file, French bytes, chosen on the entry screen: its headings in the language, its
+// results line in the language's form with the locale's date once the catalogue has that form
+// (the file's bytes until then, and always in French), a line that does not parse as it stands;
+// the file unchanged.
+TEST_P(InLanguage, ThePlayersLinesOnTheEntryScreen) {
+  testing::TempDir folder;
+  const std::string dossier = folder.path() + "/";
+  const std::string result = "14-12-26 -> Niveau 1 - Fractionner une unité : 10 point(s).";
+  const std::string damaged = "14-12-26 -> Niveau 1 - Fractionner une unité : dix point(s).";
+  const std::string bytes = "Ton niveau :\n2\nTes résultats :\n" + result + "\n" + damaged + "\n";
+  testing::writeBytes(dossier + Texts::kPlayer, bytes);
+  GtkProgram p(3, {14, 12, 2026}, dossier);
+  TForm1& f = p.f;
+  ASSERT_TRUE(p.waitFor([&] { return f.ComboBox1->Items().size() == 1; }));
+  p.pressWidget(gtk_bin_get_child(GTK_BIN(p.backend.widgetOf(*f.ComboBox1))));
+  p.key(GDK_KEY_End);
+  for (std::size_t left = g_utf8_strlen(f.ComboBox1->Text().c_str(), -1); left > 0; --left)
+    p.key(GDK_KEY_BackSpace);
+  p.typeText(Texts::kPlayer);
+  ASSERT_EQ(f.st.joueur, Texts::kPlayer);
+  p.settle();
+
+  const std::vector<std::string> rows = listRows(p, *f.ListBox1);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], translated("Ton niveau :"));
+  EXPECT_EQ(rows[1], "2");
+  EXPECT_EQ(rows[2], translated("Tes résultats :"));
+  const std::string form = translated("%s -> Niveau %d - %s : %s.");
+  if (form == "%s -> Niveau %d - %s : %s.") {
+    EXPECT_EQ(rows[3], result);
+  } else {
+    EXPECT_TRUE(rows[3].starts_with(GetParam().date)) << rows[3];
+    EXPECT_TRUE(std::regex_match(rows[3], patternOf(form))) << rows[3] << " / " << form;
+    const std::string activity = translated("Fractionner une unité");
+    EXPECT_NE(rows[3].find(activity), std::string::npos) << rows[3];
+  }
+  EXPECT_EQ(rows[4], damaged);
+  if (french_) {
+    EXPECT_EQ(rows, splitLines(bytes));
+  }
+  EXPECT_EQ(testing::readBytes(dossier + Texts::kPlayer), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, InLanguage, ::testing::ValuesIn(kLanguages), printName);
