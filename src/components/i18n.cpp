@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace frac {
 
@@ -30,13 +31,23 @@ void settleToolkitLanguage() {
 }
 
 std::string uiLanguage() {
-  // TRANSLATORS: put here the code of your language ("en", "es", "de", "it", "pt"): the
-  // program asks it to choose the screen reader's words and the read-aloud voice.
+  // TRANSLATORS: put here the code of your language ("en", "es", "de", "it", "pt"), with its
+  // country where the words differ ("pt_BR"): the program asks it to choose the screen
+  // reader's words and the read-aloud voice.
   const std::string code = C_("code de langue", "fr");
-  // A catalogue whose entry was left as it is, or holds more than a code, says French.
-  if (code.size() < 2 || code.size() > 3) return "fr";
-  for (char c : code)
-    if (c < 'a' || c > 'z') return "fr";
+  // A catalogue whose entry was left as it is, or holds more than a code, says French. A code
+  // is a language of two or three small letters, then perhaps "_" and a country's two capitals.
+  const std::string_view language = std::string_view(code).substr(0, code.find('_'));
+  const std::string_view country =
+      language.size() < code.size() ? std::string_view(code).substr(language.size() + 1) : "";
+  auto all = [](std::string_view s, char first, char last) {
+    for (char c : s)
+      if (c < first || c > last) return false;
+    return true;
+  };
+  if (language.size() < 2 || language.size() > 3 || !all(language, 'a', 'z')) return "fr";
+  if (language.size() < code.size() && (country.size() != 2 || !all(country, 'A', 'Z')))
+    return "fr";
   return code;
 }
 

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -79,8 +80,11 @@ void speakLoop(const std::shared_ptr<SpeechDispatcher::Shared>& s) {
         std::lock_guard lock(s->m);
         s->problem.reset();
       }
-      // The voice of the language the texts are shown in.
-      spd_set_language(conn, uiLanguage().c_str());
+      // The voice of the language the texts are shown in; the server names a country's variant
+      // with a hyphen ("pt-BR").
+      std::string language = uiLanguage();
+      std::replace(language.begin(), language.end(), '_', '-');
+      spd_set_language(conn, language.c_str());
     }
     if (spd_say(conn, SPD_MESSAGE, text.c_str()) < 0) {
       spd_close(conn);

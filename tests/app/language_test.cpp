@@ -184,13 +184,11 @@ TEST_F(LanguageTest, FrenchTextsUnchangedInTheCAndFrenchLocales) {
 // The same commands under each other language: every text is its catalogue's, none is left as
 // the French of the code; counts take the catalogue's plural forms.
 TEST_F(LanguageTest, EveryTextGoesThroughTheCatalogueOfTheLanguage) {
-  for (const char* code : {"en", "es", "de", "it", "pt"}) {
+  for (const char* code : {"en", "es", "de", "it", "pt", "pt_BR"}) {
     SCOPED_TRACE(code);
-    const std::map<std::string, const char*> locales{{"en", "en_GB.UTF-8"},
-                                                     {"es", "es_ES.UTF-8"},
-                                                     {"de", "de_DE.UTF-8"},
-                                                     {"it", "it_IT.UTF-8"},
-                                                     {"pt", "pt_PT.UTF-8"}};
+    const std::map<std::string, const char*> locales{
+        {"en", "en_GB.UTF-8"}, {"es", "es_ES.UTF-8"}, {"de", "de_DE.UTF-8"},
+        {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"}, {"pt_BR", "pt_BR.UTF-8"}};
     Language lang(locales.at(code));
     ASSERT_TRUE(lang.set());
     EXPECT_EQ(uiLanguage(), code);
@@ -359,6 +357,11 @@ TEST_F(LanguageTest, TheLanguageFollowsTheUsualVariables) {
       {"C", "de", {}, "fr"},            // gettext heeds LANGUAGE only outside the C locale
       {nullptr, nullptr, {{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "it_IT.UTF-8"}}, "it"},
       {nullptr, nullptr, {{"LANG", "en_GB.UTF-8"}}, "en"},
+      // Brazil's catalogue for Brazil; any other Portuguese takes Portugal's.
+      {"pt_BR.UTF-8", nullptr, {}, "pt_BR"},
+      {"pt_PT.UTF-8", nullptr, {}, "pt"},
+      {"pt_BR.UTF-8", "pt_PT", {}, "pt"},
+      {"de_DE.UTF-8", "pt_BR", {}, "pt_BR"},
       {nullptr, nullptr, {}, "fr"},
   };
   for (const Case& c : cases) {
@@ -407,8 +410,8 @@ TEST_F(LanguageTest, PlayerFilesAndExportsAreTheSameBytesUnderEveryLocale) {
             std::string::npos)
       << french.at("Léa");
   EXPECT_EQ(french.at("Léa").rfind("Ton niveau :\n2\nTes résultats :\n", 0), 0u);
-  for (const char* locale :
-       {"fr_FR.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "pt_PT.UTF-8", "en_GB.UTF-8"}) {
+  for (const char* locale : {"fr_FR.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8",
+                             "pt_PT.UTF-8", "pt_BR.UTF-8", "en_GB.UTF-8"}) {
     SCOPED_TRACE(locale);
     Language lang(locale);
     ASSERT_TRUE(lang.set());

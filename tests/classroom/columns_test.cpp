@@ -103,9 +103,9 @@ struct Language {
   const char* code;
   const char* locale;
 };
-constexpr Language kLocales[] = {{"fr", "fr_FR.UTF-8"}, {"de", "de_DE.UTF-8"},
-                                 {"en", "en_GB.UTF-8"}, {"es", "es_ES.UTF-8"},
-                                 {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"}};
+constexpr Language kLocales[] = {
+    {"fr", "fr_FR.UTF-8"}, {"de", "de_DE.UTF-8"}, {"en", "en_GB.UTF-8"},   {"es", "es_ES.UTF-8"},
+    {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"}, {"pt_BR", "pt_BR.UTF-8"}};
 
 // The report's column titles whole, as a reader of the PDF finds them, in French and in every
 // shipped language: a language's longer titles are printed smaller, never cut.

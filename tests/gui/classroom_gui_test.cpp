@@ -440,8 +440,9 @@ TEST_F(ClassOnScreen, ColumnTitlesWholeInEveryShippedLanguage) {
     const char* code;
     const char* locale;
   };
-  const Language locales[] = {{"fr", "fr_FR.UTF-8"}, {"de", "de_DE.UTF-8"}, {"en", "en_GB.UTF-8"},
-                              {"es", "es_ES.UTF-8"}, {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"}};
+  const Language locales[] = {{"fr", "fr_FR.UTF-8"},   {"de", "de_DE.UTF-8"}, {"en", "en_GB.UTF-8"},
+                              {"es", "es_ES.UTF-8"},   {"it", "it_IT.UTF-8"}, {"pt", "pt_PT.UTF-8"},
+                              {"pt_BR", "pt_BR.UTF-8"}};
   std::istringstream shipped(std::string("fr ") + FRAC_LINGUAS);
   for (std::string code; shipped >> code;) {
     SCOPED_TRACE(code);

@@ -365,6 +365,7 @@ const Language kLanguages[] = {
     {"es", "es_ES.UTF-8", "un séptimo", "14/12/2026"},
     {"it", "it_IT.UTF-8", "un settimo", "14/12/2026"},
     {"pt", "pt_PT.UTF-8", "um sétimo", "14/12/2026"},
+    {"pt_BR", "pt_BR.UTF-8", "um sétimo", "14/12/2026"},
 };
 
 // The first column of every row of a list box's tree view, as it shows them.
