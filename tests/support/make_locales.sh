@@ -7,7 +7,7 @@ dir="${1:?usage: make_locales.sh DIR}"
 mkdir -p "$dir"
 # en_US and nl_NL besides the languages' own: a date written month first, and a language with
 # no catalogue of the program's.
-for l in fr_FR en_GB es_ES de_DE it_IT pt_PT en_US nl_NL; do
+for l in fr_FR en_GB es_ES de_DE it_IT pt_PT pt_BR en_US nl_NL; do
   [ -f "$dir/$l.UTF-8/LC_CTYPE" ] && continue
   if [ ! -f "/usr/share/i18n/locales/$l" ]; then
     echo "make_locales: the locale source $l is missing (package locales)" >&2
