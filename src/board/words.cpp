@@ -114,8 +114,7 @@ Language language(std::string_view code) {
     return {"tira unidad", " sobre ", words::spanishPiece, words::spanishPieces,
             words::spanishCardinal};
   if (base == "de")
-    return {"Streifen", " durch ", words::germanPiece, words::germanPieces,
-            words::germanCardinal};
+    return {"Streifen", " durch ", words::germanPiece, words::germanPieces, words::germanCardinal};
   if (base == "it")
     return {"striscia unità", " su ", words::italianPiece, words::italianPieces,
             words::italianCardinal};
