@@ -232,6 +232,9 @@ class TForm1 : public Form {
   void arriveOn(Screen s);
   // Told to screen readers; also spoken in read-aloud mode when aloud.
   void announce(std::string_view text, bool aloud = false);
+  // The screen reader's answer to the key just pressed (the piece under the cursor): told at
+  // once, where news waits for the keys to rest.
+  void answer(std::string_view text);
   bool readAloud() const { return readAloud_; }
   void setReadAloud(bool on);
   void MenuVoixClick(Component* sender);

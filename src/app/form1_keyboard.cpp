@@ -85,7 +85,7 @@ void TForm1::bindBoardKeys() {
       invalidatePiece(*i);
       flushBoardDamage();
       // Arriving on the board says which piece is marked, where, and whether it is selected.
-      if (Dpanel->Focused()) announce(static_cast<BoardItems&>(*boardItems_).pieceSpoken(*i));
+      if (Dpanel->Focused()) answer(static_cast<BoardItems&>(*boardItems_).pieceSpoken(*i));
     }
   };
   auto paintPieces = Dpanel->OnPaint;
@@ -115,7 +115,7 @@ bool TForm1::boardKeyDown(Key k) {
     mark_ = *at;
     const Piece& p = pieces[*at];
     FShapeMouseDown(*at, MouseButton::Left, p.left + p.width / 2, p.top + p.height / 2);
-    announce(pieces[*at].selected ? _("sélectionné") : _("pas sélectionné"));
+    answer(pieces[*at].selected ? _("sélectionné") : _("pas sélectionné"));
     return true;
   }
   moveMark(movedMark(pieces, *at, k));

@@ -56,6 +56,10 @@ void TForm1::announce(std::string_view text, bool aloud) {
   if (aloud) speak(words);
 }
 
+void TForm1::answer(std::string_view text) {
+  Announce(forTheEar(text), false);
+}
+
 void TForm1::speak(std::string_view text) {
   if (readAloud_) voice(forTheEar(text));
 }
@@ -90,7 +94,7 @@ void TForm1::setReadAloud(bool on) {
   // Turned off, the voice stops at once, mid-sentence if need be.
   if (!on && env_.speaker) env_.speaker->stop();
   const std::string words = on ? _("Lecture à voix haute.") : _("Fin de la lecture à voix haute.");
-  Announce(words);
+  Announce(words, false);
   readAloud_ = on;
   voice(words);
   MenuVoix->setChecked(on);

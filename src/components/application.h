@@ -127,10 +127,12 @@ class Backend {
   // drawing and answering meanwhile, timers keep ticking, and input to the windows is refused
   // (dropped, never kept to be replayed afterwards). Without a display it waits in real time.
   virtual bool waitFor(const std::function<bool()>& ready, int boundMs);
-  // Something a screen reader is to say of the form (see Form::Announce).
-  virtual void announce(Form& f, const std::string& text) {
+  // Something a screen reader is to say of the form (see Form::Announce); news is held while
+  // keys come in (AnnouncementQueue), an answer to the key just pressed is told at once.
+  virtual void announce(Form& f, const std::string& text, bool news) {
     (void)f;
     (void)text;
+    (void)news;
   }
 };
 

@@ -597,8 +597,8 @@ bool Form::keyDown(const std::string& key) {
   return handled;
 }
 
-void Form::Announce(std::string_view text) {
-  if (!text.empty()) app_.backend().announce(*this, std::string(text));
+void Form::Announce(std::string_view text, bool news) {
+  if (!text.empty()) app_.backend().announce(*this, std::string(text), news);
 }
 
 void Form::pressReturn() {

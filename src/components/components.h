@@ -492,8 +492,9 @@ class Form : public Container {
   // A key as the user presses it; true when OnKeyDown took it.
   bool keyDown(const std::string& key);
   // Tells assistive technology something that changed on the window without the focus moving
-  // (a new instruction, the time left): spoken by a screen reader, never drawn.
-  void Announce(std::string_view text);
+  // (a new instruction, the time left): spoken by a screen reader, never drawn. News waits
+  // until the keys rest; the answer to the key just pressed (news false) is told at once.
+  void Announce(std::string_view text, bool news = true);
 
  private:
   void adopt(std::unique_ptr<Component> c);

@@ -112,6 +112,7 @@ TEST(Focus, NothingActsUnderTheEntryPanel) {
 // quarters and nine tenths of the clock, then the verdict.
 TEST(Announcements, ThroughARun) {
   Game g;
+  std::vector<std::string> all;
   TForm1& f = g.f;
   g.loadAt("Léa", 1);
   g.play();
@@ -120,17 +121,22 @@ TEST(Announcements, ThroughARun) {
   EXPECT_EQ(g.backend.announcements,
             (std::vector<std::string>{
                 "Activités sur les fractions. Tu es Léa et tu joues au niveau 1.", first}));
+  all = g.backend.announcements;
   g.backend.announcements.clear();
   g.answerCorrectly();
   g.clock.advance(500);
   const std::string second = f.Label1->Caption().substr(1);
   EXPECT_EQ(g.backend.announcements, (std::vector<std::string>{"1 point.", second}));
+  all.insert(all.end(), g.backend.announcements.begin(), g.backend.announcements.end());
   g.backend.announcements.clear();
   g.runOut();
   EXPECT_EQ(g.backend.announcements,
             (std::vector<std::string>{"Il reste la moitié du temps.", "Il reste un quart du temps.",
                                       "Il reste très peu de temps.",
                                       "Pas assez de points. Tu restes au niveau 1."}));
+  all.insert(all.end(), g.backend.announcements.begin(), g.backend.announcements.end());
+  // All of it is news, held by a screen reader's window while keys come in.
+  EXPECT_EQ(g.backend.newsAnnounced, all);
 }
 
 TEST(Announcements, ScreensAndRegistration) {

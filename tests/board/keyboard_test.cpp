@@ -328,6 +328,7 @@ TEST(BoardItems, ArrivingAndSelectingAreHeard) {
   b.f.Eunite->SetFocus();
   b.f.moveMark(4);
   b.p.backend.announcements.clear();
+  b.p.backend.newsAnnounced.clear();
   b.f.Dpanel->SetFocus();
   EXPECT_EQ(b.p.backend.announcements,
             std::vector<std::string>{"un cinquième, 2 sur 5, bande 1, sélectionné"});
@@ -337,6 +338,8 @@ TEST(BoardItems, ArrivingAndSelectingAreHeard) {
   EXPECT_TRUE(b.f.boardKeyDown(Key::Space));
   EXPECT_EQ(b.p.backend.announcements,
             (std::vector<std::string>{"pas sélectionné", "sélectionné"}));
+  // Answers to the keys themselves: told at once, never held behind the next key.
+  EXPECT_TRUE(b.p.backend.newsAnnounced.empty());
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ class GtkBackend : public Backend {
   std::string printToFile;
   PangoContext* textContext() override;
   bool measureOnDemand() const override { return true; }
-  // A notification object that shows (gtk_announce.cpp).
-  void announce(Form& f, const std::string& text) override;
+  // A notification object that shows (gtk_announce.cpp); news waits for the keys to rest.
+  void announce(Form& f, const std::string& text, bool news) override;
 
   // The widget showing a control (for tests and the window's own wiring), or null. A control
   // whose widget waits to be built (see buildHidden) gets it now.

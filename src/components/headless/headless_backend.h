@@ -40,10 +40,14 @@ class HeadlessBackend : public Backend {
   // Draws every page of the job on the surface printSurface makes (none: not drawn).
   bool print(const PrintJob& job) override;
 
-  void announce(Form&, const std::string& text) override { announcements.push_back(text); }
+  void announce(Form&, const std::string& text, bool news) override {
+    announcements.push_back(text);
+    if (news) newsAnnounced.push_back(text);
+  }
 
   std::vector<std::string> messages;       // every message box shown, in order
   std::vector<std::string> announcements;  // every announcement to screen readers, in order
+  std::vector<std::string> newsAnnounced;  // those of them that wait for the keys to rest
   std::vector<std::string> errors;         // every error box shown
   // Runs while a message box is open, before it is closed with OK.
   std::function<void(const std::string&)> whileMessageOpen;
