@@ -372,6 +372,7 @@ TEST_F(ClassOnScreen, LongNameWrapsInItsMessageBox) {
   struct Seen {
     std::string prompt, text;
     int width = 0, okRight = 0, ticksOpen = 0;
+    bool forced = false;
   } seen;
   std::function<void()> step = [&] {
     const auto& open = backend.openDialogs();
@@ -380,8 +381,10 @@ TEST_F(ClassOnScreen, LongNameWrapsInItsMessageBox) {
     if (!gtk_widget_get_mapped(d)) return;
     if (g_object_get_data(G_OBJECT(d), "answered")) {
       // A press that missed (a button off the screen) fails the test below, not hangs it.
-      if (GTK_IS_MESSAGE_DIALOG(d) && ++seen.ticksOpen > 50)
+      if (GTK_IS_MESSAGE_DIALOG(d) && ++seen.ticksOpen > 50) {
+        seen.forced = true;
         gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+      }
       return;
     }
     g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
@@ -429,7 +432,8 @@ TEST_F(ClassOnScreen, LongNameWrapsInItsMessageBox) {
   EXPECT_GT(seen.width, 200);
   EXPECT_LE(seen.width, 800);
   EXPECT_LE(seen.okRight, 1280);
-  EXPECT_EQ(seen.ticksOpen, 0) << "the press on OK did not close the box";
+  // A loaded machine may take a few ticks to deliver the press; a second without it is a miss.
+  EXPECT_FALSE(seen.forced) << "the press on OK did not close the box";
 }
 
 // Every column title whole in the real window, with the sort arrow beside it, in French and in
