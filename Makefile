@@ -88,15 +88,32 @@ clean:
 # The Debian package, from the source package in debian/: `make deb` builds it on this machine
 # with dpkg-buildpackage into build-deb/ (tools/make-deb.sh) and `make test` checks it
 # (tests/package/check_deb.sh).
+# In clean Debian 12 roots (as root; slow, not part of `make test`; tools/deb-root.sh):
+#   make deb-root   the source and binary packages built from scratch, lintian, autopkgtest
+#   make deb-i386   cross-built for i386, the display-less tests run under qemu-user
+#   make deb-arm64  the same for arm64
 DEB_PACKAGES := dpkg-dev debhelper file
 DEB_TEST_PACKAGES := lintian desktop-file-utils appstream man-db
-.PHONY: deb deb-test-deps clean-deb
+DEB_ROOT_PACKAGES := dpkg-dev mmdebstrap arch-test lintian git
+.PHONY: deb deb-test-deps clean-deb deb-root deb-i386 deb-arm64
 deb: deps
 	@"$(ROOT)/tools/install-packages.sh" $(DEB_PACKAGES)
 	@"$(ROOT)/tools/make-deb.sh"
 
 deb-test-deps:
 	@"$(ROOT)/tools/install-packages.sh" $(DEB_TEST_PACKAGES)
+
+deb-root:
+	@"$(ROOT)/tools/install-packages.sh" $(DEB_ROOT_PACKAGES)
+	@"$(ROOT)/tools/deb-root.sh" amd64
+
+deb-i386:
+	@"$(ROOT)/tools/install-packages.sh" $(DEB_ROOT_PACKAGES)
+	@"$(ROOT)/tools/deb-root.sh" i386
+
+deb-arm64:
+	@"$(ROOT)/tools/install-packages.sh" $(DEB_ROOT_PACKAGES)
+	@"$(ROOT)/tools/deb-root.sh" arm64
 
 build-test: deb-test-deps
 test: deb

@@ -22,7 +22,7 @@ mkdir -p "$out"
 # The files of the checkout, with their sizes and times: the same list as the last build's, and
 # its package still there, is nothing to do.
 mapfile -d '' files < <(cd "$root" && git ls-files -z -co --exclude-standard | while IFS= read -r -d '' f; do
-  [[ -e $f ]] && printf '%s\0' "$f"
+  [[ -e $f || -L $f ]] && printf '%s\0' "$f"
 done)
 manifest=$(cd "$root" && printf '%s\0' "${files[@]}" | xargs -0 stat -c '%n %s %Y' | sha256sum)
 if [[ -f "$deb" && -f "$out/manifest" && "$(cat "$out/manifest")" == "$manifest" ]]; then
