@@ -45,7 +45,10 @@ void TForm1::BitBtn3Click(Component*) {
   arriveOn(Screen::Entry);
 }
 
+// Quitting takes this copy's presence away as closing the window does: otherwise the teacher
+// would see the child playing until the presence turns stale.
 void TForm1::BitBtn4Click(Component*) {
+  endPresence();
   app().Terminate();
 }
 
@@ -113,6 +116,7 @@ void TForm1::MenuItem6Click(Component*) {
 
 void TForm1::MenuItem4Click(Component*) {
   sauveResultat();
+  endPresence();
   app().Terminate();
 }
 
