@@ -101,8 +101,10 @@ bool sendButton(GdkWindow* window, int x, int y, int button, bool press) {
 
 namespace {
 
-Environment environmentOf(std::string dossier, const DateSource* today, std::string stateDir) {
+Environment environmentOf(std::string dossier, const DateSource* today, std::string stateDir,
+                          bool presence) {
   Environment e{std::move(dossier), today, "the Fractions project", "fractions@localhost"};
+  e.presence = presence;
   if (!stateDir.empty()) {
     e.stateDir = std::move(stateDir);
     // Results kept for later are tried again at once: tests wait for them in real time.
@@ -113,13 +115,14 @@ Environment environmentOf(std::string dossier, const DateSource* today, std::str
 
 }  // namespace
 
-GtkProgram::GtkProgram(std::uint64_t seed, Date date, std::string dossier, std::string stateDir)
+GtkProgram::GtkProgram(std::uint64_t seed, Date date, std::string dossier, std::string stateDir,
+                       bool presence)
     : today(date),
       backend(backendStore_.emplace()),
       program(programStore_.emplace(
           backend, clock,
           environmentOf(dossier.empty() ? dir.path() + "/Eleves/KOBA1/" : std::move(dossier),
-                        &today, std::move(stateDir)))),
+                        &today, std::move(stateDir), presence))),
       f(*program.form1) {
   // The watcher is in place before anything can open a box.
   watcher_ = g_timeout_source_new(10);

@@ -85,8 +85,10 @@ class GtkProgram {
   // dossier: the players' folder; empty for a folder of the program's own.
   // stateDir: the program's state folder (its journal of results, the folders it knows); empty
   // for none. With one, results kept for later are tried again every 50 ms.
+  // presence: the copy makes its presence known in the players' folder, as the installed
+  // program does (off by default: most tests compare the folder's files).
   explicit GtkProgram(std::uint64_t seed = 1, Date date = {5, 3, 2011}, std::string dossier = {},
-                      std::string stateDir = {});
+                      std::string stateDir = {}, bool presence = false);
   ~GtkProgram();
   GtkProgram(const GtkProgram&) = delete;
   GtkProgram& operator=(const GtkProgram&) = delete;
