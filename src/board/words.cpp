@@ -86,6 +86,12 @@ std::string cardinalWords(std::uint64_t n) {
 
 namespace {
 
+// Past the largest worded denominator numbers are written in digits. (Compared as Integers:
+// gmpxx compares with long, which std::uint64_t is not on 32-bit machines.)
+bool pastWords(const Integer& n) {
+  return n > toInteger(kLargestWordedDenominator);
+}
+
 std::string frenchPieces(std::uint64_t num, std::uint64_t den) {
   std::string noun = words::pieceNoun(pieceWords(toInteger(den)));
   // "tiers" is invariable; after "zéro" the noun stays singular, as in "zéro faute".
@@ -147,8 +153,8 @@ Language language(std::string_view code) {
 std::string pieceWords(const Integer& den, std::string_view lang) {
   const Language l = language(lang);
   if (den <= 1) return std::string(l.unitStrip);
-  if (den > kLargestWordedDenominator) return l.cardinal(1) + std::string(l.over) + den.get_str();
-  return l.piece(den.get_ui());
+  if (pastWords(den)) return l.cardinal(1) + std::string(l.over) + den.get_str();
+  return l.piece(toUint64(den));
 }
 
 std::string cardinalWords(std::uint64_t n, std::string_view lang) {
@@ -160,13 +166,12 @@ std::string fractionWords(const Integer& num, const Integer& den, std::string_vi
     throw std::domain_error("no words for the fraction " + num.get_str() + "/" + den.get_str());
   const Language l = language(lang);
   auto number = [&](const Integer& n) {
-    return n > kLargestWordedDenominator ? n.get_str() : l.cardinal(n.get_ui());
+    return pastWords(n) ? n.get_str() : l.cardinal(toUint64(n));
   };
   if (den == 1) return number(num);
-  if (num > kLargestWordedDenominator || den > kLargestWordedDenominator)
-    return number(num) + std::string(l.over) + number(den);
-  if (num == 1) return l.piece(den.get_ui());
-  return l.pieces(num.get_ui(), den.get_ui());
+  if (pastWords(num) || pastWords(den)) return number(num) + std::string(l.over) + number(den);
+  if (num == 1) return l.piece(toUint64(den));
+  return l.pieces(toUint64(num), toUint64(den));
 }
 
 namespace words {
@@ -195,8 +200,8 @@ std::string pieceWords(const Integer& den) {
   if (den == 2) return "un demi";
   if (den == 3) return "un tiers";
   if (den == 4) return "un quart";
-  if (den > kLargestWordedDenominator) return "un sur " + den.get_str();
-  std::string w = cardinalWords(den.get_ui());
+  if (pastWords(den)) return "un sur " + den.get_str();
+  std::string w = cardinalWords(toUint64(den));
   // The ordinal is made on the last word: "-s" of a plural is dropped, a final mute "e" goes,
   // "cinq" and "neuf" change their ending, "un" becomes "unième".
   if (w.ends_with("s") && !w.ends_with("trois") && !w.ends_with("six")) w.pop_back();

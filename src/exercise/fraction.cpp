@@ -32,6 +32,16 @@ Integer toInteger(std::uint64_t v) {
   }
 }
 
+std::uint64_t toUint64(const Integer& v) {
+  if constexpr (sizeof(unsigned long) >= sizeof(std::uint64_t)) {
+    return v.get_ui();
+  } else {
+    const Integer high = v >> 32;
+    const Integer low = v - (high << 32);
+    return (static_cast<std::uint64_t>(high.get_ui()) << 32) | low.get_ui();
+  }
+}
+
 std::int64_t roundedSize(const Integer& den) {
   // Past two strips' worth of hundred-thousandths the quotient is below one half (or exactly
   // one half at 200000, a tie that goes to the even 0), so the size is 0 however big den is.

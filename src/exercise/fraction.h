@@ -17,6 +17,8 @@ Integer pgcd(const Integer& a, const Integer& b);
 // An unsigned 64-bit count as an Integer, whole: gmpxx converts from long and unsigned long,
 // which std::uint64_t is not on 32-bit machines.
 Integer toInteger(std::uint64_t v);
+// The low 64 bits of v (0 <= v), whole on every machine, unlike get_ui.
+std::uint64_t toUint64(const Integer& v);
 
 // Size of a piece 1/den in hundred-thousandths of a strip: 100000 / den rounded to the
 // nearest whole number, a tie going to the even neighbour (64 -> 1562). 0 past 200000.

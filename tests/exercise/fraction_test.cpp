@@ -86,6 +86,15 @@ TEST(FractionTest, ToIntegerKeepsAllSixtyFourBits) {
   for (const auto& [v, text] : cases) EXPECT_EQ(toInteger(v), Integer(text)) << text;
 }
 
+TEST(FractionTest, ToUint64KeepsAllSixtyFourBits) {
+  for (const char* text :
+       {"0", "4294967295", "4294967296", "999999999999", "18446744073709551615"}) {
+    const Integer v(text);
+    EXPECT_EQ(toInteger(toUint64(v)), v) << text;
+  }
+  EXPECT_EQ(toUint64(Integer("999999999999")), 999'999'999'999u);
+}
+
 TEST(FractionTest, RoundedSizesOfCommonPieces) {
   const std::vector<std::pair<long, std::int64_t>> cases = {
       {1, 100000},
