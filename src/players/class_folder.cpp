@@ -48,8 +48,8 @@ std::optional<std::string> folderIdentity(const std::string& dossier) {
 
 std::string markFolder(const std::string& dossier) {
   const std::string marker = markerDirectory(dossier);
-  if (::mkdir(marker.c_str(), 0777) != 0 && errno != EEXIST)
-    throw IoError(marker, frenchCause(errno), errno);
+  // Shared as the folder is: every account of the class's group writes its temporary files here.
+  makeSharedFolder(marker);
   if (auto id = folderIdentity(dossier)) return *id;
   GOwned uuid(g_uuid_string_random());
   // Published without replacing: of two machines marking it at once, one identity stays.

@@ -181,6 +181,12 @@ void notePlayerMove(const std::string& dossier, const std::string& name, const s
   const int fd =
       ::open(movesPath(dossier).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return;
+  // In a folder shared by a group, the group's other accounts (another teacher's) note moves
+  // too; only the file's owner may change its bits, a refusal is no reason to fail.
+  struct stat made {};
+  if (const std::optional<mode_t> mode = sharedFileMode(marker);
+      mode && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) != *mode)
+    (void)::fchmod(fd, *mode);
   (void)!::write(fd, line.data(), line.size());
   ::close(fd);
 }
