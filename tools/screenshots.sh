@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the running program: the entry panel, then learning
 # mode with three strips, one cut in thirds with a third picked out; then the teacher's view
-# of the tests' fixture class with its first player's row chosen. Run under tools/with-xvfb.sh
+# (tools/classe-screenshot.sh). Run under tools/with-xvfb.sh
 # after a build; the program is build/fractions unless given.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-program="${1:-$root/build/fractions}"
+program="$(realpath "${1:-$root/build/fractions}")"
 out="$root/docs"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-# Starts the program with the given arguments in $work and sets win to its visible window and
-# X, Y to that window's place.
+# Starts the program in $work and sets win to its visible window and X, Y to that window's
+# place.
 start() {
-  (cd "$work" && exec "$program" "$@") &
+  (cd "$work" && exec "$program") &
   pid=$!
   win=""
   for _ in $(seq 100); do
@@ -48,11 +48,5 @@ sleep 0.5
 import -window "$win" "$out/learning.png"
 stop
 
-# The teacher's view reads the default folder ./Eleves/KOBA1/ of $work.
-rm -rf "$work/Eleves"
-mkdir -p "$work/Eleves"
-cp -a "$root/tests/classroom/fixture" "$work/Eleves/KOBA1"
-start --classe
-xdotool mousemove $((X + 60)) $((Y + 101)) click 1   # the first player's row
-sleep 0.5
-import -window "$win" "$out/classe.png"
+# The teacher's view of a sample class, by its own script.
+"$root/tools/classe-screenshot.sh" "$program" "$out/classe.png"
