@@ -139,7 +139,7 @@ class RealCopy {
  public:
   // scratch: where the copy makes its own data folder.
   RealCopy(const std::string& dossier, const std::string& player, const std::string& scratch) {
-    std::vector<std::string> args = {g_file_read_link("/proc/self/exe", nullptr),
+    std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(),
                                      "--gtest_filter=RealCopy.Child", "--gtest_brief=1"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
