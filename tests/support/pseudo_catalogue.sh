@@ -8,7 +8,10 @@ lang="$1" pot="$2" out="$3"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 msgen --no-wrap -o "$tmp/en.po" "$pot"
-msgfilter --keep-header --no-wrap -i "$tmp/en.po" -o "$tmp/marked.po" sed -e "1s/^/[$lang] /"
+# The mark goes on the first line that is not empty: a text that starts with a line break keeps
+# it first, as msgfmt --check wants.
+msgfilter --keep-header --no-wrap -i "$tmp/en.po" -o "$tmp/marked.po" \
+  sed -e "0,/./s/^\(.\)/[$lang] \1/"
 sed -e '/^msgctxt "code de langue"$/,/^msgstr/ s/^msgstr .*/msgstr "'"$lang"'"/' \
   -e 's/^"Language: \\n"$/"Language: '"$lang"'\\n"/' \
   -e 's/^"Plural-Forms: .*/"Plural-Forms: nplurals=2; plural=(n != 1);\\n"/' \
