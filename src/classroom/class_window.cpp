@@ -3,6 +3,9 @@
 #include <glib.h>
 
 #include <array>
+#include <chrono>
+#include <future>
+#include <limits>
 
 #include "classroom/charts.h"
 #include "classroom/export.h"
@@ -209,6 +212,14 @@ void TClasse::guarded(const char* what, const std::function<void()>& handler) {
   }
 }
 
+void TClasse::offWindow(const std::function<void()>& change) {
+  std::future<void> done = std::async(std::launch::async, change);
+  app().backend().waitFor(
+      [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+      std::numeric_limits<int>::max());
+  done.get();
+}
+
 void TClasse::relire() {
   std::string keep;
   if (auto sel = Joueurs->Selected(); sel && *sel < classe_->players.size())
@@ -387,7 +398,7 @@ void TClasse::NiveauClick(Component*) {
             formatText(_("Mettre %s au niveau %d ? Ses résultats sont gardés."),
                        cellText(name).c_str(), *niveau)))
       return;
-    setLevel(dossier_, name, *niveau);
+    offWindow([&] { setLevel(dossier_, name, *niveau); });
     relire();
   });
 }
@@ -442,7 +453,7 @@ void TClasse::TempsClick(Component*) {
                        _("Donner à %s un temps multiplié par %s à partir du prochain niveau ?"),
                        cellText(name).c_str(), shownDecimal(*factor, 2).c_str()))))
       return;
-    changeExtraTime(dossier_, name, *factor);
+    offWindow([&] { changeExtraTime(dossier_, name, *factor); });
     relire();
   });
 }
@@ -483,7 +494,7 @@ void TClasse::RenommerClick(Component*) {
                                          "supplémentaire suivent le nouveau nom."),
                                        cellText(from).c_str(), cellText(*to).c_str())))
       return;
-    renamePlayer(dossier_, from, *to);
+    offWindow([&] { renamePlayer(dossier_, from, *to); });
     relire();
     for (std::size_t i = 0; i < classe_->players.size(); ++i)
       if (classe_->players[i].name == *to) Joueurs->setSelected(i);
@@ -515,7 +526,8 @@ void TClasse::RetirerClick(Component*) {
                                          "%s, rien n'est effacé."),
                                        cellText(name).c_str(), removed.c_str())))
       return;
-    const std::string to = removePlayer(dossier_, name);
+    std::string to;
+    offWindow([&] { to = removePlayer(dossier_, name); });
     relire();
     app().ShowMessage(formatText(_("%s ne fait plus partie de la classe ; son fichier est %s."),
                                  cellText(name).c_str(), to.c_str()));
@@ -564,7 +576,8 @@ void TClasse::AnneeClick(Component*) {
                                       static_cast<unsigned long>(n)),
                             n, folder.c_str());
     if (!app().backend().confirm(question)) return;
-    const int moved = newSchoolYear(dossier_, year);
+    int moved = 0;
+    offWindow([&] { moved = newSchoolYear(dossier_, year); });
     relire();
     app().ShowMessage(formatText(_("Nouvelle année : %s dans %s."),
                                  plural(moved, "fichier rangé", "fichiers rangés").c_str(),
@@ -610,7 +623,7 @@ void TClasse::RetablirClick(Component*) {
                          "ses résultats et son temps supplémentaire."),
                        cellText(archived).c_str(), cellText(name).c_str())))
       return;
-    restorePlayer(dossier_, archived);
+    offWindow([&] { restorePlayer(dossier_, archived); });
     relire();
     for (std::size_t i = 0; i < classe_->players.size(); ++i)
       if (classe_->players[i].name == name) Joueurs->setSelected(i);

@@ -96,6 +96,10 @@ class TClasse : public Form {
   // Runs a handler of the window: a failure is said in the view's own words and the window
   // stays open.
   void guarded(const char* what, const std::function<void()>& handler);
+  // Runs a change to the folder's files off the window's thread and waits for it with the
+  // window drawing (input refused meanwhile): a player file held by a child's recording, or a
+  // slow share, no longer freezes the view. Its failure is thrown here.
+  void offWindow(const std::function<void()>& change);
   void showRows();
   void showHistory();
   // Where name is playing now, read afresh from the folder.

@@ -1,7 +1,9 @@
 // The teacher's window for real: GTK+ 2 widgets under an X server, presses on the column
 // titles and rows, F5, and the charts' pixels read back from the screen.
+#include <fcntl.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -360,6 +362,54 @@ TEST_F(ClassOnScreen, RemoveAChildThroughItsQuestion) {
   EXPECT_EQ(seen[1], "Zélie ne fait plus partie de la classe ; son fichier est " + to + ".");
   EXPECT_TRUE(std::filesystem::exists(to));
   EXPECT_EQ(shownTexts(*w->Joueurs, TClasse::ColNom), (std::vector<std::string>{A, B, C, Y}));
+  before = folderState(fx.dossier());  // the one change asked for
+}
+
+// A removal while a child's recording holds the player's file: the view keeps drawing and
+// ticking while it waits (nothing done on the window's thread), and the removal is made once
+// the recording lets the file go.
+TEST_F(ClassOnScreen, RemovalWaitsForARecordingWithoutFreezing) {
+  pressRow(*w->Joueurs, 4);  // Zélie
+  const std::string file = fx.dossier() + "Zélie";
+  // Another recording's hold on the file (an open file description of its own).
+  int held = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+  int answered = 0, ticksWhileHeld = 0;
+  std::vector<std::string> seen;
+  std::function<void()> step = [&] {
+    const auto& open = backend.openDialogs();
+    if (held >= 0 && answered == 1) {
+      // The question is answered and the removal waits: the window's loop still turns.
+      if (++ticksWhileHeld == 25) {
+        ::close(held);  // the recording ends
+        held = -1;
+      }
+    }
+    if (open.empty()) return;
+    GtkWidget* d = open.back();
+    if (g_object_get_data(G_OBJECT(d), "answered") || !gtk_widget_get_mapped(d)) return;
+    g_object_set_data(G_OBJECT(d), "answered", GINT_TO_POINTER(1));
+    ++answered;
+    gchar* text = nullptr;
+    g_object_get(d, "text", &text, nullptr);
+    seen.push_back(text ? text : "");
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  };
+  guint source = every20ms(step);
+  GtkWidget* button = backend.widgetOf(*w->Retirer);
+  pressAt(button, button->allocation.width / 2, button->allocation.height / 2);
+  EXPECT_TRUE(waitFor([&] { return seen.size() == 2 && backend.openDialogs().empty(); }));
+  g_source_remove(source);
+  if (held >= 0) ::close(held);
+  EXPECT_EQ(ticksWhileHeld, 25) << "the window's loop stopped while the file was held";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].rfind("Zélie ne fait plus partie de la classe", 0), 0u) << seen[1];
+  EXPECT_TRUE(std::filesystem::exists(fx.dossier() + "Archives/Retirés/Zélie"));
   before = folderState(fx.dossier());  // the one change asked for
 }
 
