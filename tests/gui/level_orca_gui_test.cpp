@@ -3,7 +3,8 @@
 // the level clock run out, then "Continuer". The program runs in this process on a virtual
 // clock; Orca runs beside it (tests/gui/orca_session.py, with its private speech server), and
 // its debug log is checked step by step for what it said: the level, each instruction, each
-// answer's box, the points, the time left, the verdict, the screen that follows.
+// answer's box, the points, the time left, the verdict, the screen that follows. A level of the
+// second activity is played the same way, its pieces selected and erased on the board by keys.
 #include <fcntl.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,11 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "board/pieces.h"
+#include "board/words.h"
 #include "exercise/levels.h"
 #include "support/gtk_program.h"
 #include "support/temp_dir.h"
@@ -27,7 +32,8 @@ using testing::GtkProgram;
 // Orca and its speech server, started by the helper script; stopped when its input closes.
 class ScreenReader {
  public:
-  explicit ScreenReader(GtkProgram& p) : p_(p) {
+  // keptAs: the name Orca's log is kept under in the test output, one per test.
+  ScreenReader(GtkProgram& p, std::string keptAs) : p_(p), keptAs_(std::move(keptAs)) {
     const std::string script = std::string(FRAC_GUI_SOURCE_DIR) + "/orca_session.py";
     const std::string folder = dir_.path();
     const gchar* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), nullptr};
@@ -68,12 +74,14 @@ class ScreenReader {
     p_.waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(30));
     g_spawn_close_pid(pid_);
     if (!log_.empty()) {
-      const std::string kept = std::string(FRAC_TEST_OUTPUT) + "/orca-level.log";
+      const std::string kept = std::string(FRAC_TEST_OUTPUT) + "/" + keptAs_;
       testing::writeBytes(kept, testing::readBytes(log_));
     }
   }
   bool ready() const { return !log_.empty(); }
 
+  // Orca's debug log as it stands: the keys and the window's events as they reached it.
+  std::string debugLog() const { return testing::readBytes(log_); }
   // Everything Orca said, one utterance a line.
   std::string said() const {
     std::string all, bytes = testing::readBytes(log_);
@@ -122,6 +130,7 @@ class ScreenReader {
 
  private:
   GtkProgram& p_;
+  std::string keptAs_;
   testing::TempDir dir_;
   GPid pid_ = 0;
   int in_ = -1;
@@ -130,15 +139,19 @@ class ScreenReader {
   std::size_t from_ = 0;
 };
 
+// The key that presses a button with Alt: its Alt letter, unshifted (Alt+Shift is no mnemonic).
+guint altKey(const Button& b) {
+  return gdk_keyval_to_lower(gdk_unicode_to_keyval(static_cast<guint32>(b.mnemonic)));
+}
 // The key that cuts in k, with Alt: the Alt letter of its button ("Coupe en 11" answers to its 1).
 guint cutKey(const TForm1& f, int k) {
-  return gdk_unicode_to_keyval(static_cast<guint32>(f.cutButton(k)->mnemonic));
+  return altKey(*f.cutButton(k));
 }
 
 TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
   GtkProgram p;
   TForm1& f = p.f;
-  ScreenReader orca(p);
+  ScreenReader orca(p, "orca-level.log");
   ASSERT_TRUE(orca.ready());
   // Each box stays open until Orca has read it.
   p.onMessageBox([&](testing::MessageBox& box) {
@@ -207,6 +220,110 @@ TEST(LevelUnderOrca, PlayedByKeysAndHeardStepByStep) {
   p.settle();
   p.key(GDK_KEY_n, GDK_MOD1_MASK);  // "Continuer": the level again
   EXPECT_TRUE(orca.heardAll({"Commencer", "tu joues au niveau 1"}));
+}
+
+// A level of the second activity played by keys alone, the board keeping the focus from the
+// first cut to "Vérifier": each instruction heard with its fraction in words (never "1/3"), the
+// points heard although the board has the focus, and a time step that comes between the keys of
+// a busy hand heard whole once they rest.
+TEST(LevelUnderOrca, FractionsHeardInWordsWhileTheBoardKeepsTheFocus) {
+  GtkProgram p;
+  TForm1& f = p.f;
+  ScreenReader orca(p, "orca-level6.log");
+  ASSERT_TRUE(orca.ready());
+  p.onMessageBox([&](testing::MessageBox& box) {
+    gdk_window_focus(gtk_widget_get_window(box.dialog), GDK_CURRENT_TIME);
+    EXPECT_TRUE(orca.heard(box.text.substr(0, box.text.find('\r'))));
+    p.pressOk(box);
+  });
+  // What the instruction says when heard, and its fraction as the label shows it.
+  auto instructionWords = [&] {
+    return "Représente " + fractionWords(f.st.ex.numDemande, f.st.ex.denDemande, "fr") +
+           " de la bande unité.";
+  };
+  std::vector<std::string> shownFractions;
+  auto shown = [&] {
+    const std::string a = std::to_string(f.st.ex.numDemande);
+    const std::string b = std::to_string(f.st.ex.denDemande);
+    shownFractions.push_back(a + "/" + b);
+    shownFractions.push_back(a + " / " + b);
+  };
+
+  p.key(GDK_KEY_Shift_L);
+  ASSERT_TRUE(orca.heard("frame."));
+  testing::writeBytes(p.dossier() + "Léa", "Ton niveau :\n6\nTes résultats :\n");
+  f.ComboBox1->userSetText("Léa");
+  p.key(GDK_KEY_j, GDK_MOD1_MASK);  // "Jouer"
+  EXPECT_TRUE(orca.heardAll({"Commencer", "tu joues au niveau 6"}));
+  p.key(GDK_KEY_c, GDK_MOD1_MASK);  // "Commencer"
+  p.settle();
+  ASSERT_EQ(f.st.activite, 2);
+  const int num = f.st.ex.numDemande, den = f.st.ex.denDemande;
+  shown();
+  EXPECT_TRUE(orca.heard(instructionWords()));
+
+  p.key(GDK_KEY_b, GDK_MOD1_MASK);  // "Bande unité": one strip
+  p.settle();
+  ASSERT_NE(f.Dpanel, nullptr);
+  for (int i = 0; i < 20 && f.focused() != f.Dpanel; ++i) {
+    p.key(GDK_KEY_Tab);
+    p.settle();
+  }
+  ASSERT_EQ(f.focused(), f.Dpanel) << "Tab never reached the board";
+  p.key(GDK_KEY_space);
+  p.settle();
+  // The level's denominators are the cuts on offer: one cut makes the pieces.
+  ASSERT_NE(f.cutButton(den), nullptr) << den;
+  p.key(cutKey(f, den), GDK_MOD1_MASK);
+  p.settle();
+  ASSERT_EQ(f.st.nbMorceaux, den);
+  // The first den - num pieces selected, one by one from the first, then erased.
+  p.key(GDK_KEY_Home);
+  for (int i = 0; i < den - num; ++i) {
+    if (i > 0) p.key(GDK_KEY_Right);
+    p.key(GDK_KEY_space);
+    p.settle();
+    ASSERT_TRUE(f.markedPiece());
+    EXPECT_TRUE(f.pieces[*f.markedPiece()].selected) << i;
+  }
+  int selected = 0;
+  for (std::uint32_t i = 1; i <= f.pieces.count(); ++i)
+    selected += f.pieces[i].visible && f.pieces[i].selected;
+  ASSERT_EQ(selected, den - num);
+  ASSERT_EQ(f.focused(), f.Dpanel);
+  p.key(altKey(*f.BitEffacer), GDK_MOD1_MASK);  // "Effacer la sélection"
+  p.settle();
+  EXPECT_EQ(f.Ldivid->Caption(), std::to_string(num));
+  EXPECT_TRUE(orca.heard("Il reste " + fractionWords(num, den, "fr") + "."));
+  ASSERT_EQ(f.focused(), f.Dpanel);
+  p.key(GDK_KEY_v, GDK_MOD1_MASK);  // "Vérifier": the box is read, then closed
+  p.settle();
+  EXPECT_EQ(f.st.points, 1);
+  EXPECT_TRUE(orca.heard("1 point."));
+  p.clock.advance(500);  // the pause before the next exercise
+  p.settle();
+  shown();
+  EXPECT_TRUE(orca.heard(instructionWords()));
+
+  // Keys on the board just before and just after the clock reaches half time: the news waits
+  // for them to rest, then is told whole. Orca logs each key and each event as it comes: the
+  // news must come after the last key (End is pressed nowhere else).
+  ASSERT_EQ(f.focused(), f.Dpanel);
+  while (f.st.tempsEcoule < 49) ASSERT_TRUE(p.clock.advanceToNext());
+  for (guint k : {GDK_KEY_Home, GDK_KEY_Right, GDK_KEY_Left}) p.key(k);
+  while (f.st.tempsEcoule < 50) ASSERT_TRUE(p.clock.advanceToNext());
+  for (guint k : {GDK_KEY_End, GDK_KEY_Left, GDK_KEY_End}) p.key(k);
+  EXPECT_TRUE(orca.heard("Il reste la moitié du temps."));
+  const std::string events = orca.debugLog();
+  const std::size_t lastKey = events.rfind("keyval_name=(End)");
+  const std::size_t news = events.find("[notification | Il reste la moitié du temps.]");
+  ASSERT_NE(lastKey, std::string::npos);
+  ASSERT_NE(news, std::string::npos);
+  EXPECT_GT(news, lastKey) << "the time left came among the keys";
+
+  const std::string all = orca.said();
+  for (const std::string& slash : shownFractions)
+    EXPECT_EQ(all.find(slash), std::string::npos) << "Orca said \"" << slash << "\":\n" << all;
 }
 
 }  // namespace
