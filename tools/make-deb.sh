@@ -3,9 +3,9 @@
 # machine, and prints its path (build-deb/fractions_VERSION_ARCH.deb).
 # The checkout's files (tracked, and new ones not ignored) are copied to
 # build-deb/fractions-VERSION/, the source tree dpkg-buildpackage works in, so that its outputs
-# land in build-deb/ as Debian puts them (beside the source tree). The copy keeps the files'
-# times and dh's build folder (obj-*) stays between runs: a second run rebuilds only what
-# changed, and none at all when no file did.
+# land in build-deb/ as Debian puts them (beside the source tree). Only files whose content
+# changed are copied again, and dh's build folder (obj-*) stays between runs: a second run
+# rebuilds only what changed, and none at all when no file did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-deb"
@@ -32,11 +32,29 @@ fi
 
 echo "Building the Debian package in ${src#"$root"/} (dpkg-buildpackage) ..."
 rm -f "$out/manifest"
-if [[ -d "$src" ]]; then
-  find "$src" -mindepth 1 -maxdepth 1 ! -name 'obj-*' -exec rm -rf {} +
-fi
 mkdir -p "$src"
-(cd "$root" && printf '%s\0' "${files[@]}" | tar --null -T - -cf -) | tar -xpf - -C "$src"
+# What the source tree holds beyond the checkout's files (the last build's debian/ outputs, files
+# since removed) goes; dh's build folder stays.
+declare -A listed
+for f in "${files[@]}"; do listed["$f"]=1; done
+while IFS= read -r -d '' p; do
+  p=${p#./}
+  [[ -n ${listed["$p"]+x} ]] || rm -f "$src/$p"
+done < <(cd "$src" && find . -path './obj-*' -prune -o \( -type f -o -type l \) -print0)
+# A file is copied only when its content differs from the copy's, and then gets the time of the
+# copy: a source changed while the last build was running is never older than its object, as it
+# would be if the checkout's own times were kept.
+for f in "${files[@]}"; do
+  from="$root/$f" to="$src/$f"
+  if [[ -L $from ]]; then
+    [[ -L $to && "$(readlink "$to")" == "$(readlink "$from")" ]] && continue
+  elif [[ ! -L $to ]] && cmp -s "$from" "$to"; then
+    continue
+  fi
+  mkdir -p "$(dirname "$to")"
+  rm -f "$to"
+  cp -P --preserve=mode "$from" "$to"
+done
 
 # A binary-only build (-b) without the clean step (-nc), which would remove the build folder;
 # unsigned. dpkg-buildpackage's own log goes to a file, shown when it fails.
