@@ -25,6 +25,10 @@
 
 namespace frac {
 
+// The players' folder is listed and its files stat'ed whatever their inode numbers: a 32-bit
+// build must have 64-bit file offsets (CMakeLists.txt asks for them).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "built without _FILE_OFFSET_BITS=64");
+
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int err) {
