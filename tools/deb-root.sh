@@ -41,12 +41,14 @@ start=$(date +%s)
 # --host-arch ARCH -Pcross,nocheck): this machine's kernel runs no i386 program natively, and a
 # compiler under emulation would take hours. Their programs, the display-less tests among them,
 # run under qemu-user. The tests' own needs beyond the build's: GoogleTest, locales' sources for
-# the language tests' locales, Python for listing the tests.
+# the language tests' locales, pdftotext for the class report's pages, Python for listing the
+# tests.
 case $what in
   amd64) root_arch=amd64 extra='' profiles='' ;;
   i386 | arm64)
     root_arch=amd64,$what profiles=cross,nocheck
-    extra=crossbuild-essential-$what,qemu-user-static,libgtest-dev:$what,locales,python3 ;;
+    extra=crossbuild-essential-$what,qemu-user-static,libgtest-dev:$what,locales,poppler-utils
+    extra+=,python3 ;;
   *) echo "deb-root.sh: amd64, i386 or arm64" >&2; exit 2 ;;
 esac
 # The emulator's name for the processor (as debian/rules names it for the icons' tool).
@@ -92,13 +94,20 @@ make_root() {
 roots=()
 binfmt=
 cleanup() {
-  local r p
+  # Every step is tried, whatever the one before gave: nothing here stops at a failure.
+  set +e
+  local r p m
   for r in "${roots[@]}"; do
     for p in /proc/[0-9]*; do
-      [ "$(readlink "$p/root" 2>/dev/null)" = "$r" ] && kill -9 "${p#/proc/}" 2>/dev/null
+      if [ "$(readlink "$p/root" 2>/dev/null)" = "$r" ]; then kill -9 "${p#/proc/}" 2>/dev/null; fi
     done
-    for m in dev/pts dev proc sys; do umount -l "$r/$m" 2>/dev/null || true; done
-    rm -rf "$r"
+    for m in dev/pts dev proc sys; do umount -l "$r/$m" 2>/dev/null; done
+    # Removed only once nothing of the machine is mounted inside any more.
+    if grep -qF " $r/" /proc/mounts; then
+      echo "deb-root.sh: $r still has file systems mounted; left in place" >&2
+    else
+      rm -rf "$r"
+    fi
   done
   if [ -n "$binfmt" ] && [ -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
     echo -1 >"/proc/sys/fs/binfmt_misc/$binfmt"
@@ -129,11 +138,17 @@ copy_source() {
   chown -R nobody:nogroup "$r/build"
 }
 
-# in_root R COMMAND: COMMAND run by bash in root R as the unprivileged user, at low priority.
+# in_root [--root] R COMMAND: COMMAND run by bash in root R as the unprivileged user (as root
+# with --root: the tests, as `make test`, check what keeps a file's owner), at low priority.
 in_root() {
+  local user=nobody:nogroup
+  if [ "$1" = --root ]; then
+    user=0:0
+    shift
+  fi
   local r=$1
   shift
-  nice -n 19 chroot --userspec=nobody:nogroup "$r" env -i HOME=/build LC_ALL=C.UTF-8 \
+  nice -n 19 chroot --userspec="$user" "$r" env -i HOME=/build LC_ALL=C.UTF-8 \
     PATH=/usr/sbin:/usr/bin:/sbin:/bin DEB_BUILD_OPTIONS="parallel=1 ${DEB_BUILD_OPTIONS:-}" \
     bash -euo pipefail -c "cd /build && $*"
 }
@@ -185,31 +200,35 @@ fi
 # the program than the CSV test does.
 tests='-L unit -E ^classe_spreadsheet\$'
 run_nodisplay() {
-  local r=$1 configure
-  configure="dh_auto_configure --buildsystem=cmake+ninja --builddirectory=obj-tests --
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAC_TESTS=ON -DFRAC_WERROR=ON"
-  if [ "$what" != amd64 ]; then
-    configure="eval \$(dpkg-architecture -a$what -s) && $configure
-      -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-$qemu_cpu-static"
-  fi
+  local r=$1 configure obj
+  # Configured as debian/rules configures the package (the same flags, the emulator), the tests
+  # added, in the package's own build folder: the programs tested are built from the package's
+  # objects, and only the tests are compiled again.
+  obj=obj-$(dpkg-architecture -a"$what" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+  configure="export DEB_BUILD_MAINT_OPTIONS=hardening=+all &&
+    eval \$(dpkg-architecture -a$what -s 2>/dev/null) &&
+    dh_auto_configure --buildsystem=cmake+ninja -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DFRAC_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-$qemu_cpu-static"
   log "display-less tests: configure and build"
   t0=$(date +%s)
   # The programs these tests run, and the catalogues they read, built; then run.
   in_root "$r" "cd fractions-$version && $configure >/dev/null &&
-    targets=\$(cd obj-tests && ctest -N $tests --show-only=json-v1 | python3 -c '
+    targets=\$(cd $obj && ninja -t targets all | cut -d: -f1 >ninja-targets.txt &&
+      ctest -N $tests --show-only=json-v1 | python3 -c '
 import json, os, sys
+known = set(open(\"ninja-targets.txt\").read().split())
 names = set()
 for t in json.load(sys.stdin)[\"tests\"]:
     for a in t.get(\"command\", []):
-        if a.startswith(os.getcwd() + \"/\"):
-            names.add(os.path.basename(a))
+        if os.path.relpath(a) in known:
+            names.add(os.path.relpath(a))
 print(\" \".join(sorted(names)))') &&
-    ninja -C obj-tests -j1 \$targets frac_translations frac_pseudo_catalogues" \
+    ninja -C $obj -j1 \$targets frac_translations frac_pseudo_catalogues" \
     >"$out/tests-build.log" 2>&1 ||
     { tail -n 40 "$out/tests-build.log"; echo "deb-root.sh: the tests' build failed" >&2; exit 1; }
   log "built in $(($(date +%s) - t0)) s; running"
   t0=$(date +%s)
-  if in_root "$r" "cd fractions-$version/obj-tests && ctest $tests --output-on-failure \
+  if in_root --root "$r" "cd fractions-$version/$obj && ctest $tests --output-on-failure \
       --timeout 1200" >"$out/tests.log" 2>&1; then
     log "display-less tests passed in $(($(date +%s) - t0)) s:" \
       "$(grep -E 'tests passed' "$out/tests.log")"
@@ -227,12 +246,22 @@ case $what in
     [ -e /proc/sys/fs/binfmt_misc/register ] ||
       mount -t binfmt_misc none /proc/sys/fs/binfmt_misc
     if [ ! -e "/proc/sys/fs/binfmt_misc/qemu-$qemu_cpu" ]; then
-      # The emulator's own description of the programs it runs (magic and mask); the F flag
-      # opens the emulator now, from the root, so that it serves any process.
+      # The emulator's own description of the programs it runs (magic and mask); Debian ships
+      # none for i386 on amd64, whose processors run i386 programs themselves (not this
+      # machine's kernel): qemu's own values. Registered from here, the root's /proc having no
+      # binfmt_misc; the F flag opens the root's emulator now, so that it serves any process.
       desc="$r/usr/share/binfmts/qemu-$qemu_cpu"
-      magic=$(sed -n 's/^magic //p' "$desc") mask=$(sed -n 's/^mask //p' "$desc")
-      printf '%s' ":qemu-$qemu_cpu:M::$magic:$mask:/usr/bin/qemu-$qemu_cpu-static:FOC" |
-        chroot "$r" /bin/sh -c 'cat >/proc/sys/fs/binfmt_misc/register'
+      if [ -f "$desc" ]; then
+        magic=$(sed -n 's/^magic //p' "$desc") mask=$(sed -n 's/^mask //p' "$desc")
+      elif [ "$qemu_cpu" = i386 ]; then
+        magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+        mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+      else
+        echo "deb-root.sh: no binfmt description of qemu-$qemu_cpu" >&2
+        exit 1
+      fi
+      printf '%s' ":qemu-$qemu_cpu:M::$magic:$mask:$r/usr/bin/qemu-$qemu_cpu-static:F" \
+        >/proc/sys/fs/binfmt_misc/register
       binfmt=qemu-$qemu_cpu
     fi
     run_nodisplay "$r" ;;
